@@ -1,0 +1,43 @@
+#pragma once
+// The main window's commands as data: one row per action of the action list
+// and one row per item of the main menu and the object menu. The window builds
+// its actions, menus and toolbar from these tables once, so captions, hints,
+// shortcuts and glyphs are written in exactly one place.
+
+#include <QList>
+#include <QString>
+
+struct ActionRow
+{
+    const char* name;      // object name of the action ("NewAlbum")
+    const char* category;  // "File", "Edit", ...
+    const char* caption;   // text with "&" accelerators ("&&" is one "&")
+    const char* hint;      // "short|long" or one text for both
+    const char* shortcut;  // QKeySequence text, "" for none
+    const char* glyph;     // name in the glyph set
+};
+
+// A menu item: linked to an action (then caption, hint, shortcut and glyph
+// come from it unless the row gives a caption of its own), a separator
+// ("-"), a submenu (children), or an item of its own with a caption.
+struct MenuRow
+{
+    QString name;     // object name ("NewAlbum2"); "-" for a separator
+    QString action;   // linked action, or empty
+    QString caption;  // own caption, or empty to take the action's
+    QString glyph;    // own glyph, or empty to take the action's
+    bool checkable = false;
+    QList<MenuRow> children;
+};
+
+const QList<ActionRow>& mainActionRows();
+
+// The main menu: the top-level rows are the menus.
+const QList<MenuRow>& mainMenuRows();
+
+// The object menu opened over an object on the page.
+const QList<MenuRow>& objectMenuRows();
+
+// The product's addresses, shown in the About box and the Help menu.
+extern const char* const HomePageAddress;
+extern const char* const SupportMailAddress;

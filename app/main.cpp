@@ -1,0 +1,652 @@
+#include "app/main.h"
+
+#include "album/albumdef.h"
+#include "app/about.h"
+#include "app/actionmenuitem.h"
+#include "app/application.h"
+#include "app/global.h"
+#include "app/glyphs.h"
+#include "app/options.h"
+#include "app/welcome.h"
+#include "canvas/fvrsvect.h"
+#include "platform/qt/desktop.h"
+#include "platform/qt/modal.h"
+#include "platform/qt/qtstring.h"
+#include "platform/rsfileversion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+// Handlers bound to actions and menu items by name.
+using Handler = void (TfrmMain::*)();
+
+const QHash<QString, Handler>& actionHandlers()
+{
+    static const QHash<QString, Handler> table = {
+        {"PreviousPage", &TfrmMain::PreviousPageExecute},
+        {"NextPage", &TfrmMain::NextPageExecute},
+        {"ShowOptions", &TfrmMain::ShowOptionsExecute},
+        {"ShowFull", &TfrmMain::ShowFullExecute},
+        {"FileExit1", &TfrmMain::FileExit1Execute},
+        {"EditCut1", &TfrmMain::EditCut1Execute},
+        {"EditCopy1", &TfrmMain::EditCopy1Execute},
+        {"EditPaste1", &TfrmMain::EditPaste1Execute},
+        {"HelpContents1", &TfrmMain::HelpContents1Execute},
+        {"HelpTopicSearch1", &TfrmMain::HelpTopicSearch1Execute},
+        {"BrowseURL1", &TfrmMain::BrowseURL1Execute},
+        {"BrowseURL4", &TfrmMain::BrowseURL4Execute},
+    };
+    return table;
+}
+
+const QHash<QString, Handler>& menuItemHandlers()
+{
+    static const QHash<QString, Handler> table = {
+        {"SnaptoObjects1", &TfrmMain::SnaptoObjects1Click},
+    };
+    return table;
+}
+
+// Toolbar buttons: name, left edge, action.
+struct ToolbarButton
+{
+    const char* name;
+    int left;
+    const char* action;
+};
+const ToolbarButton ToolbarButtons[] = {
+    {"SpeedButton2", 8, "PreviousPage"},  {"SpeedButton1", 88, "NextPage"},
+    {"SpeedButton6", 128, "AddImages"},   {"SpeedButton10", 160, "AddCaptions"},
+    {"SpeedButton3", 200, "WriteLayout"}, {"SpeedButton9", 232, "EditUndo1"},
+    {"SpeedButton5", 272, "AlignDistribute"}, {"SpeedButton7", 304, "EditObject"},
+    {"SpeedButton8", 344, "PrintPage"},   {"SpeedButton4", 384, "ShowProps"},
+};
+
+constexpr int ToolbarHeight = 49;
+constexpr int ButtonSize = 33;
+constexpr int ButtonTop = (ToolbarHeight - ButtonSize) / 2;
+
+// Delphi-style hints: "short|long", or one text for both.
+QString shortHint(const QString& hint)
+{
+    const int bar = hint.indexOf('|');
+    return bar < 0 ? hint : hint.left(bar);
+}
+
+QString longHint(const QString& hint)
+{
+    const int bar = hint.indexOf('|');
+    return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+// The focused control the clipboard commands work on, if it takes text.
+struct TextTarget
+{
+    QLineEdit* line = nullptr;
+    QTextEdit* text = nullptr;
+    QPlainTextEdit* plain = nullptr;
+
+    explicit TextTarget(QWidget* w)
+    {
+        line = qobject_cast<QLineEdit*>(w);
+        text = qobject_cast<QTextEdit*>(w);
+        plain = qobject_cast<QPlainTextEdit*>(w);
+    }
+    bool valid() const { return line || text || plain; }
+    bool readOnly() const
+    {
+        return line ? line->isReadOnly() : text ? text->isReadOnly() : plain ? plain->isReadOnly() : true;
+    }
+    bool hasSelection() const
+    {
+        if (line)
+            return line->hasSelectedText();
+        if (text)
+            return text->textCursor().hasSelection();
+        if (plain)
+            return plain->textCursor().hasSelection();
+        return false;
+    }
+};
+
+} // namespace
+
+TfrmMain::TfrmMain(const QString& versionFile, QWidget* parent)
+    : QMainWindow(parent), m_versionFile(versionFile)
+{
+    setObjectName("frmMain");
+    setWindowTitle("Folivo");
+    setWindowIcon(folivoGlyph("folivo"));
+
+    auto* central = new QWidget(this);
+    central->setObjectName("ClientArea");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QWidget(central);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFixedHeight(ToolbarHeight);
+    Panel1->setAutoFillBackground(true);
+    layout->addWidget(Panel1);
+
+    RasterVect1 = new TfvRSVect(central);
+    layout->addWidget(RasterVect1, 1);
+    setCentralWidget(central);
+
+    ActionList1 = new QObject(this);
+    ActionList1->setObjectName("ActionList1");
+
+    buildActions();
+    buildToolbar();
+    buildMenus();
+    bindHandlers();
+
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateClipboardActions(); });
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateClipboardActions(); });
+
+    // Design size, centred on the screen when the window is not maximised.
+    resize(871, 557);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(0, 0), QSize(871, 557));
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+void TfrmMain::buildActions()
+{
+    for (const ActionRow& row : mainActionRows()) {
+        auto* a = new QAction(ActionList1);
+        a->setObjectName(row.name);
+        a->setText(QString::fromUtf8(row.caption));
+        const QString hint = QString::fromUtf8(row.hint);
+        a->setToolTip(shortHint(hint));
+        a->setStatusTip(longHint(hint));
+        a->setProperty("category", QString::fromUtf8(row.category));
+        a->setProperty("hint", hint);
+        a->setProperty("glyph", QString::fromUtf8(row.glyph));
+        a->setIcon(folivoGlyph(row.glyph));
+        if (*row.shortcut)
+            a->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+        // The window answers the action's shortcut, also while the menu bar
+        // is hidden in the full-screen view.
+        addAction(a);
+        m_actions.insert(row.name, a);
+    }
+}
+
+void TfrmMain::buildToolbar()
+{
+    QToolButton** targets[] = {&SpeedButton2, &SpeedButton1, &SpeedButton6, &SpeedButton10, &SpeedButton3,
+                             &SpeedButton9, &SpeedButton5, &SpeedButton7, &SpeedButton8, &SpeedButton4};
+    int i = 0;
+    for (const ToolbarButton& b : ToolbarButtons) {
+        auto* button = new QToolButton(Panel1);
+        button->setObjectName(b.name);
+        button->setDefaultAction(action(b.action));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIconSize(QSize(24, 24));
+        button->setAutoRaise(true);
+        button->setGeometry(b.left, ButtonTop, ButtonSize, ButtonSize);
+        *targets[i++] = button;
+    }
+
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName("ComboBox1");
+    ComboBox1->setEditable(false);
+    ComboBox1->setMaxVisibleItems(12);
+    ComboBox1->setToolTip("Page");
+    ComboBox1->setGeometry(44, (ToolbarHeight - 25) / 2, 41, 25);
+    connect(ComboBox1, &QComboBox::activated, this, [this] { runGuarded([this] { ComboBox1Click(); }); });
+
+    Label2 = new QLabel("Snap distance", Panel1);
+    Label2->setObjectName("Label2");
+    Label2->adjustSize();
+    Label2->move(424, (ToolbarHeight - Label2->height()) / 2);
+
+    ComboBox3 = new QComboBox(Panel1);
+    ComboBox3->setObjectName("ComboBox3");
+    ComboBox3->setEditable(false);
+    for (int d = 0; d <= 20; ++d)
+        ComboBox3->addItem(QString::number(d));
+    ComboBox3->setGeometry(qMax(496, Label2->x() + Label2->width() + 6), (ToolbarHeight - 25) / 2, 49, 25);
+    connect(ComboBox3, &QComboBox::activated, this, [this] { runGuarded([this] { ComboBox3Click(); }); });
+
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedSize(65 + 8, 17 * 2 + 6);
+    Small = new QProgressBar(Panel2);
+    Big = new QProgressBar(Panel2);
+    Small->setObjectName("Small");
+    Big->setObjectName("Big");
+    for (QProgressBar* bar : {Small, Big}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        bar->setFixedSize(65, 17);
+    }
+    Small->move(4, 2);
+    Big->move(4, 2 + 17 + 2);
+    placePanel2();
+}
+
+void TfrmMain::placePanel2()
+{
+    Panel2->move(Panel1->width() - Panel2->width() - 4, (ToolbarHeight - Panel2->height()) / 2);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    // Closing the main window ends the program, whatever other window is open.
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placePanel2();
+}
+
+QMenu* TfrmMain::buildMenu(QMenu* m, const QList<MenuRow>& rows)
+{
+    for (const MenuRow& row : rows) {
+        if (row.name == "-") {
+            m->addSeparator();
+        } else if (!row.action.isEmpty()) {
+            auto* item = new ActionMenuItem(action(row.action), row.caption, m);
+            item->setObjectName(row.name);
+            m->addAction(item);
+            m_menuItems.insert(row.name, item);
+        } else if (row.name == "Goto1" || !row.children.isEmpty()) {
+            QMenu* sub = m->addMenu(folivoGlyph(row.glyph), row.caption);
+            sub->setObjectName(row.name);
+            sub->menuAction()->setObjectName(row.name);
+            m_menus.insert(row.name, sub);
+            m_menuItems.insert(row.name, sub->menuAction());
+            buildMenu(sub, row.children);
+        } else {
+            auto* item = new QAction(folivoGlyph(row.glyph), row.caption, m);
+            item->setObjectName(row.name);
+            item->setCheckable(row.checkable);
+            m->addAction(item);
+            m_menuItems.insert(row.name, item);
+        }
+    }
+    return m;
+}
+
+void TfrmMain::buildMenus()
+{
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName("MainMenu");
+    setMenuBar(MainMenu);
+    for (const MenuRow& top : mainMenuRows()) {
+        QMenu* m = MainMenu->addMenu(top.caption);
+        m->setObjectName(top.name);
+        m->menuAction()->setObjectName(top.name);
+        m_menus.insert(top.name, m);
+        buildMenu(m, top.children);
+    }
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    buildMenu(PopupMenu1, objectMenuRows());
+
+    menu("Goto1")->menuAction()->setEnabled(false);
+    connect(menu("Bookmarks1"), &QMenu::aboutToShow, this, [this] { runGuarded([this] { Bookmarks1Click(); }); });
+    connect(menu("View1"), &QMenu::aboutToShow, this, [this] { runGuarded([this] { View1Click(); }); });
+    connect(menu("Edit2"), &QMenu::aboutToShow, this, [this] { UpdateClipboardActions(); });
+}
+
+void TfrmMain::bindHandlers()
+{
+    for (auto it = actionHandlers().begin(); it != actionHandlers().end(); ++it) {
+        const Handler h = it.value();
+        if (QAction* a = action(it.key()))
+            connect(a, &QAction::triggered, this, [this, h] { runGuarded([this, h] { (this->*h)(); }); });
+    }
+    for (auto it = menuItemHandlers().begin(); it != menuItemHandlers().end(); ++it) {
+        const Handler h = it.value();
+        if (QAction* a = menuItem(it.key()))
+            connect(a, &QAction::triggered, this, [this, h] { runGuarded([this, h] { (this->*h)(); }); });
+    }
+}
+
+QAction* TfrmMain::action(const QString& name) const
+{
+    return m_actions.value(name);
+}
+
+QAction* TfrmMain::menuItem(const QString& name) const
+{
+    return m_menuItems.value(name);
+}
+
+QMenu* TfrmMain::menu(const QString& name) const
+{
+    return m_menus.value(name);
+}
+
+void TfrmMain::FormCreate()
+{
+    AlbumOpen = false;
+    PageData.Width = 0;
+    PageData.Height = 0;
+    PageData.Color = 0xFFFFFF;
+
+    connect(menuItem("About1"), &QAction::triggered, this, [this] { runGuarded([this] { About1Click(); }); });
+
+    TrsFileVersion version;
+    version.ReadVersion(ss(m_versionFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_versionFile));
+    BaseCaption = "Folivo (" + qs(version.VersionString) + "." + QString::number(version.Build) + ")";
+    setWindowTitle(BaseCaption);
+
+    for (QToolButton* b : {SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton6, SpeedButton7, SpeedButton8,
+                           SpeedButton9, SpeedButton10})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    FirstActivation = true;
+    Album = new TAlbum;
+
+    ReadSettings();
+
+    CurrentPage = 1;
+    ComboBox1->setPlaceholderText("1");
+    ComboBox1->setCurrentIndex(-1);
+
+    ComboBox3->setCurrentIndex(ComboBox3->findText("5"));
+    ComboBox3Click();
+
+    UpdateClipboardActions();
+}
+
+void TfrmMain::FormDestroy()
+{
+    delete Album;
+    Album = nullptr;
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A window manager activates the window when it is shown; without one the
+    // window may never become active, so the first show counts as well.
+    if (FirstActivation)
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { FormActivate(); }); });
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FirstActivation)
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { FormActivate(); }); });
+}
+
+void TfrmMain::FormActivate()
+{
+    if (!FirstActivation)
+        return;
+    FirstActivation = false;
+    TfrmWelcome welcome({action("Quickstart"), action("OpenLast"), action("OpenAlbum"), action("NewAlbum"),
+                         action("HelpContents1")},
+                        !Global.LastOpen.isEmpty(), this);
+    showModal(&welcome);
+    EnableActions();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // Key preview: the window sees key releases before the focused control,
+    // whatever control of this window has the focus.
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool first = w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this);
+        if (first && w->window() == this && !key->isAutoRepeat())
+            runGuarded([this, key] { FormKeyUp(key->key()); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::FormKeyUp(int key)
+{
+    switch (key) {
+    case Qt::Key_Escape: SetFullScreen(false); break;
+    case Qt::Key_Left: GotoPage(CurrentPage - 1); break;
+    case Qt::Key_Right: GotoPage(CurrentPage + 1); break;
+    default: break;
+    }
+}
+
+void TfrmMain::GotoPage(int Page)
+{
+    if (!AlbumOpen || Page < 1 || Page > 20)
+        return;
+    QAction* save = action("WriteLayout");
+    if (save->isEnabled())
+        save->trigger();
+    CurrentPage = Page;
+    const QString text = QString::number(Page);
+    if (ComboBox1->findText(text) < 0)
+        ComboBox1->addItem(text);
+    ComboBox1->setCurrentIndex(ComboBox1->findText(text));
+    LoadPage(Page);
+}
+
+void TfrmMain::LoadPage(int)
+{
+    EnableActions();
+}
+
+void TfrmMain::ComboBox1Click()
+{
+    bool ok = false;
+    const int page = ComboBox1->currentText().toInt(&ok);
+    if (ok)
+        GotoPage(page);
+}
+
+void TfrmMain::ComboBox2Click(QAction* sender)
+{
+    GotoPage(sender->data().toInt());
+}
+
+void TfrmMain::ComboBox3Click()
+{
+    bool ok = false;
+    const int distance = ComboBox3->currentText().toInt(&ok);
+    if (ok)
+        RasterVect1->SnapDistance = distance;
+}
+
+void TfrmMain::Bookmarks1Click()
+{
+    QMenu* gotoMenu = menu("Goto1");
+    const QList<QAction*> old = gotoMenu->actions();
+    gotoMenu->clear();
+    qDeleteAll(old);
+    const QList<TBookmark> bookmarks = dm1 ? dm1->Bookmarks : QList<TBookmark>();
+    for (const TBookmark& b : bookmarks) {
+        // The text is shown as written: an "&" in it is no accelerator.
+        QString caption = b.Text;
+        caption.replace('&', "&&");
+        auto* item = new QAction(caption, gotoMenu);
+        item->setData(b.Page);
+        connect(item, &QAction::triggered, this, [this, item] { runGuarded([this, item] { ComboBox2Click(item); }); });
+        gotoMenu->addAction(item);
+    }
+    gotoMenu->menuAction()->setEnabled(!bookmarks.isEmpty());
+}
+
+void TfrmMain::View1Click()
+{
+    menuItem("SnaptoObjects1")->setChecked(RasterVect1->SnapToObjects);
+}
+
+void TfrmMain::SnaptoObjects1Click()
+{
+    RasterVect1->SnapToObjects = !RasterVect1->SnapToObjects;
+    menuItem("SnaptoObjects1")->setChecked(RasterVect1->SnapToObjects);
+}
+
+void TfrmMain::About1Click()
+{
+    if (frmAbout)
+        showModal(frmAbout);
+}
+
+void TfrmMain::EnableActions()
+{
+    const int selected = RasterVect1->SelectedCount();
+    action("EditObject")->setEnabled(AlbumOpen && selected == 1);
+    for (const char* name : {"EditDelete1", "AlignDistribute", "DuplicateObjects"})
+        action(name)->setEnabled(AlbumOpen && selected >= 1);
+    for (const char* name : {"AddImages", "WriteLayout", "ShowProps", "PrintPage", "EditUndo1", "InsertPage",
+                             "DeletePage", "Showtable", "AddCaptions"})
+        action(name)->setEnabled(AlbumOpen);
+    menuItem("CloseAlbum2")->setEnabled(AlbumOpen);
+}
+
+void TfrmMain::SetFullScreen(bool on)
+{
+    FullScreen = on;
+    Panel1->setVisible(!on);
+    MainMenu->setVisible(!on);
+    if (on) {
+        if (!(windowState() & Qt::WindowFullScreen))
+            m_stateBeforeFullScreen = windowState();
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    } else if (windowState() & Qt::WindowFullScreen) {
+        setWindowState(m_stateBeforeFullScreen & ~Qt::WindowFullScreen);
+    }
+}
+
+void TfrmMain::PreviousPageExecute()
+{
+    GotoPage(CurrentPage - 1);
+}
+
+void TfrmMain::NextPageExecute()
+{
+    GotoPage(CurrentPage + 1);
+}
+
+void TfrmMain::ShowOptionsExecute()
+{
+    if (frmOptions)
+        frmOptions->EditOptions();
+}
+
+void TfrmMain::ShowFullExecute()
+{
+    SetFullScreen(true);
+}
+
+void TfrmMain::FileExit1Execute()
+{
+    close();
+}
+
+void TfrmMain::UpdateClipboardActions()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const TextTarget target(focus && focus->window() == this ? focus : nullptr);
+    // Follow the selection of the control that has the focus.
+    if (m_clipboardSource != focus) {
+        if (auto* l = qobject_cast<QLineEdit*>(m_clipboardSource))
+            disconnect(l, &QLineEdit::selectionChanged, this, nullptr);
+        m_clipboardSource = nullptr;
+        if (target.line) {
+            connect(target.line, &QLineEdit::selectionChanged, this, &TfrmMain::UpdateClipboardActions);
+            m_clipboardSource = target.line;
+        }
+    }
+    const bool selection = target.valid() && target.hasSelection();
+    const bool writable = target.valid() && !target.readOnly();
+    action("EditCut1")->setEnabled(selection && writable);
+    action("EditCopy1")->setEnabled(selection);
+    action("EditPaste1")->setEnabled(writable && !QApplication::clipboard()->text().isEmpty());
+}
+
+void TfrmMain::EditCut1Execute()
+{
+    const TextTarget t(QApplication::focusWidget());
+    if (t.line)
+        t.line->cut();
+    else if (t.text)
+        t.text->cut();
+    else if (t.plain)
+        t.plain->cut();
+}
+
+void TfrmMain::EditCopy1Execute()
+{
+    const TextTarget t(QApplication::focusWidget());
+    if (t.line)
+        t.line->copy();
+    else if (t.text)
+        t.text->copy();
+    else if (t.plain)
+        t.plain->copy();
+}
+
+void TfrmMain::EditPaste1Execute()
+{
+    const TextTarget t(QApplication::focusWidget());
+    if (t.line)
+        t.line->paste();
+    else if (t.text)
+        t.text->paste();
+    else if (t.plain)
+        t.plain->paste();
+}
+
+void TfrmMain::HelpContents1Execute()
+{
+    showHelp(HelpCommand::Contents);
+}
+
+void TfrmMain::HelpTopicSearch1Execute()
+{
+    showHelp(HelpCommand::TopicSearch);
+}
+
+void TfrmMain::BrowseURL1Execute()
+{
+    openAddress(HomePageAddress);
+}
+
+void TfrmMain::BrowseURL4Execute()
+{
+    openAddress(QString("mailto:") + SupportMailAddress);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// The main window: toolbar, page canvas, main menu, object menu and the one
+// action list all commands live in. Page navigation (page box, previous and
+// next, the keys, bookmarks), the welcome chooser at first activation, the
+// enabling of commands and the full-screen view are handled here; the work of
+// each command lives in the unit it belongs to.
+
+#include "album/showtable.h"
+#include "app/actiontable.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QToolButton;
+class TAlbum;
+class TfvRSVect;
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // versionFile: the file whose version goes into the title; empty means
+    // the running program.
+    explicit TfrmMain(const QString& versionFile = QString(), QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Components.
+    QWidget* Panel1;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4;
+    QToolButton* SpeedButton5;
+    QToolButton* SpeedButton6;
+    QToolButton* SpeedButton7;
+    QToolButton* SpeedButton8;
+    QToolButton* SpeedButton9;
+    QToolButton* SpeedButton10;
+    QComboBox* ComboBox1; // page number
+    QLabel* Label2;
+    QComboBox* ComboBox3; // snap distance
+    QWidget* Panel2;
+    QProgressBar* Small;
+    QProgressBar* Big;
+    TfvRSVect* RasterVect1;
+    QMenuBar* MainMenu;
+    QMenu* PopupMenu1;
+    QObject* ActionList1;
+
+    // State.
+    TAlbum* Album = nullptr;
+    bool FirstActivation = true;
+    bool AlbumOpen = false;
+    int CurrentPage = 1;
+    QString BaseCaption;
+    bool FullScreen = false;
+    TPageData PageData;
+
+    // An action of the action list, a menu item or a menu, by name.
+    QAction* action(const QString& name) const;
+    QAction* menuItem(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+
+    // The one way to change the page shown.
+    void GotoPage(int Page);
+    // Shows page Page on the canvas.
+    void LoadPage(int Page);
+    // Enables the commands that need an album or a selection.
+    void EnableActions();
+    void SetFullScreen(bool on);
+
+    // Handlers.
+    void FormActivate();
+    void FormKeyUp(int key);
+    void ComboBox1Click();
+    void ComboBox2Click(QAction* sender);
+    void ComboBox3Click();
+    void Bookmarks1Click();
+    void View1Click();
+    void SnaptoObjects1Click();
+    void About1Click();
+    void PreviousPageExecute();
+    void NextPageExecute();
+    void ShowOptionsExecute();
+    void ShowFullExecute();
+    void FileExit1Execute();
+    void EditCut1Execute();
+    void EditCopy1Execute();
+    void EditPaste1Execute();
+    void HelpContents1Execute();
+    void HelpTopicSearch1Execute();
+    void BrowseURL1Execute();
+    void BrowseURL4Execute();
+
+    // Enables the clipboard commands for the focused text control.
+    void UpdateClipboardActions();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildActions();
+    void buildToolbar();
+    void buildMenus();
+    void bindHandlers();
+    void FormCreate();
+    void FormDestroy();
+    void placePanel2();
+    QMenu* buildMenu(QMenu* menu, const QList<MenuRow>& rows);
+
+    QString m_versionFile;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QAction*> m_menuItems;
+    QHash<QString, QMenu*> m_menus;
+    Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
+    QWidget* m_clipboardSource = nullptr;
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,58 @@
+#include "platform/qt/desktop.h"
+
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qt/qtstring.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+QString& helpOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+QString pageFile(HelpCommand command)
+{
+    return command == HelpCommand::Contents ? "index.html" : "search.html";
+}
+} // namespace
+
+void setHelpDirectory(const QString& directory)
+{
+    helpOverride() = directory;
+}
+
+QString helpDirectory()
+{
+    if (!helpOverride().isEmpty())
+        return qs(withTrailingSlash(ss(helpOverride())));
+    const QString exeDir = qs(executableDirectory());
+    const QString candidates[] = {exeDir + "/help/", exeDir + "/../share/folivo/help/"};
+    for (const QString& c : candidates)
+        if (QFileInfo::exists(c + "index.html"))
+            return QFileInfo(c).absoluteFilePath() + (c.endsWith('/') ? "" : "/");
+    return {};
+}
+
+bool showHelp(HelpCommand command)
+{
+    const QString dir = helpDirectory();
+    const QString file = (dir.isEmpty() ? qs(executableDirectory()) + "/help/" : dir) + pageFile(command);
+    if (!QFileInfo::exists(file)) {
+        Dialogs::instance().error("Cannot find the help file " + ss(file) + ".");
+        return false;
+    }
+    return openAddress(QUrl::fromLocalFile(file).toString());
+}
+
+bool openAddress(const QString& url)
+{
+    if (QDesktopServices::openUrl(QUrl(url)))
+        return true;
+    Dialogs::instance().error("Cannot open " + ss(url) + ": no program on this desktop handles it.");
+    return false;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Lets GoogleTest print QStrings in failure messages.
+#include <QString>
+#include <ostream>
+
+void PrintTo(const QString& s, std::ostream* os);

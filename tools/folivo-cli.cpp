@@ -1,0 +1,82 @@
+// folivo-cli: Folivo's command-line companion for users and for checks from
+// outside (table inspection and repair, images, EXIF summaries, albums).
+#include "tools/cli.h"
+
+#include "platform/paths.h"
+#include "platform/rsfileversion.h"
+
+#include <algorithm>
+#include <iostream>
+
+std::vector<CliCommand>& cliCommands()
+{
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+namespace {
+
+std::string versionText()
+{
+    TrsFileVersion v;
+    if (!v.ReadVersion(executablePath()))
+        return "unknown";
+    return v.VersionString + "." + std::to_string(v.Build);
+}
+
+void printHelp(std::ostream& out)
+{
+    out << "Usage: folivo-cli COMMAND [ARGUMENTS...]\n"
+           "       folivo-cli COMMAND --help\n"
+           "       folivo-cli --version | --help\n\n"
+           "Folivo's command-line companion.\n\n";
+    std::vector<CliCommand> commands = cliCommands();
+    std::sort(commands.begin(), commands.end(),
+              [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    if (commands.empty()) {
+        out << "No commands are available in this build.\n";
+    } else {
+        out << "Commands:\n";
+        for (const CliCommand& c : commands)
+            out << "  " << c.name << std::string(c.name.size() < 10 ? 10 - c.name.size() : 1, ' ') << c.summary
+                << "\n";
+    }
+    out << "\nExit status: 0 on success, 1 when the operation failed, 2 for a wrong command line.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printHelp(std::cerr);
+        return ExitUsage;
+    }
+    const std::string& first = args[0];
+    if (first == "--version" || first == "-V") {
+        std::cout << "folivo-cli " << versionText() << "\n";
+        return ExitOk;
+    }
+    if (first == "--help" || first == "-h" || first == "help") {
+        printHelp(std::cout);
+        return ExitOk;
+    }
+    for (const CliCommand& c : cliCommands()) {
+        if (c.name != first)
+            continue;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
+            std::cout << c.usage;
+            return ExitOk;
+        }
+        try {
+            return c.run(rest);
+        } catch (const std::exception& e) {
+            std::cerr << "folivo-cli " << c.name << ": " << e.what() << "\n";
+            return ExitFailure;
+        }
+    }
+    std::cerr << "folivo-cli: unknown command '" << first << "'. Try folivo-cli --help.\n";
+    return ExitUsage;
+}
