@@ -6,18 +6,21 @@ set -euo pipefail
 
 purpose=${1:-test}
 
-# Building and running.
-packages=(
-  cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-qpa-plugins
-  libjpeg-dev libpng-dev libtiff-dev libgif-dev zlib1g-dev
-  fonts-liberation fontconfig
-)
-# Testing: the test framework, and independent readers of the same formats
-# that the tests compare with.
+# The package lists live in scripts/deps/: run.txt for building and running,
+# and for testing also test*.txt (one list per area of the test suite).
+here=$(cd "$(dirname "$0")" && pwd)
+lists=("$here/deps/run.txt")
 if [ "$purpose" = test ]; then
-  packages+=(libgtest-dev libqt6test6 xvfb xauth)
+  lists+=("$here"/deps/test*.txt)
 fi
+packages=()
+for list in "${lists[@]}"; do
+  [ -f "$list" ] || continue
+  while read -r line; do
+    line=${line%%#*}
+    for p in $line; do packages+=("$p"); done
+  done < "$list"
+done
 
 missing=()
 for p in "${packages[@]}"; do
