@@ -16,6 +16,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     setObjectName("frmAbout");
     setWindowTitle("About Folivo");
     setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto* picture = new QLabel(this);
     picture->setObjectName("ProgramIcon");

@@ -30,6 +30,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
@@ -178,7 +179,10 @@ TfrmMain::TfrmMain(const QString& versionFile, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The children go after this object's members: stop listening first.
     qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     FormDestroy();
 }
 
@@ -256,12 +260,12 @@ void TfrmMain::buildToolbar()
     }
     Small->move(4, 2);
     Big->move(4, 2 + 17 + 2);
-    placePanel2();
-}
-
-void TfrmMain::placePanel2()
-{
-    Panel2->move(Panel1->width() - Panel2->width() - 4, (ToolbarHeight - Panel2->height()) / 2);
+    // Panel2 keeps to the right edge of the toolbar; the buttons keep their
+    // fixed places outside the layout.
+    auto* right = new QHBoxLayout(Panel1);
+    right->setContentsMargins(0, 0, 4, 0);
+    right->addStretch(1);
+    right->addWidget(Panel2, 0, Qt::AlignVCenter);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -270,12 +274,6 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     // Closing the main window ends the program, whatever other window is open.
     if (event->isAccepted())
         QCoreApplication::quit();
-}
-
-void TfrmMain::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    placePanel2();
 }
 
 QMenu* TfrmMain::buildMenu(QMenu* m, const QList<MenuRow>& rows)
@@ -492,9 +490,7 @@ void TfrmMain::ComboBox3Click()
 void TfrmMain::Bookmarks1Click()
 {
     QMenu* gotoMenu = menu("Goto1");
-    const QList<QAction*> old = gotoMenu->actions();
-    gotoMenu->clear();
-    qDeleteAll(old);
+    gotoMenu->clear(); // deletes the items it owns
     const QList<TBookmark> bookmarks = dm1 ? dm1->Bookmarks : QList<TBookmark>();
     for (const TBookmark& b : bookmarks) {
         // The text is shown as written: an "&" in it is no accelerator.

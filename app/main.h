@@ -105,7 +105,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -115,7 +114,6 @@ private:
     void bindHandlers();
     void FormCreate();
     void FormDestroy();
-    void placePanel2();
     QMenu* buildMenu(QMenu* menu, const QList<MenuRow>& rows);
 
     QString m_versionFile;

@@ -18,6 +18,7 @@ TfrmOptions::TfrmOptions(QWidget* parent)
     setObjectName("frmOptions");
     setWindowTitle("Options");
     setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     auto* grid = new QGridLayout;
     auto addRow = [&](int row, const QString& labelText, QLineEdit* edit, int width) {

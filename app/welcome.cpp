@@ -29,6 +29,7 @@ TfrmWelcome::TfrmWelcome(const QList<QAction*>& actions, bool lastOpenKnown, QWi
     setObjectName("frmWelcome");
     setWindowTitle("Welcome to Folivo");
     setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     GroupBox1 = new QGroupBox("What do you want to do ?", this);
     GroupBox1->setObjectName("GroupBox1");

@@ -51,8 +51,11 @@ bool showHelp(HelpCommand command)
 
 bool openAddress(const QString& url)
 {
-    if (QDesktopServices::openUrl(QUrl(url)))
+    const QUrl address(url);
+    if (QDesktopServices::openUrl(address))
         return true;
-    Dialogs::instance().error("Cannot open " + ss(url) + ": no program on this desktop handles it.");
+    const QString shown = address.isLocalFile() ? address.toLocalFile() : url;
+    const char* what = address.scheme() == "mailto" ? "mail program" : "web browser";
+    Dialogs::instance().error("Cannot open " + ss(shown) + ": no " + what + " is set up on this computer.");
     return false;
 }
