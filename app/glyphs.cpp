@@ -31,6 +31,17 @@ QPen inkPen(qreal width = 1.0)
     return p;
 }
 
+// A closed outline in ink, filled.
+void shape(QPainter& p, const QPolygonF& points, const QColor& fill)
+{
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    p.setPen(inkPen());
+    p.setBrush(fill);
+    p.drawPath(path);
+}
+
 void page(QPainter& p, const QRectF& r, const QColor& fill = Paper)
 {
     const qreal fold = qMin(r.width(), r.height()) * 0.3;
@@ -131,28 +142,11 @@ void arrow(QPainter& p, const QPointF& from, const QPointF& to, const QColor& co
 
 void bigArrow(QPainter& p, bool right)
 {
-    QPainterPath path;
-    if (right) {
-        path.moveTo(2.5, 6);
-        path.lineTo(8, 6);
-        path.lineTo(8, 2.5);
-        path.lineTo(13.5, 8);
-        path.lineTo(8, 13.5);
-        path.lineTo(8, 10);
-        path.lineTo(2.5, 10);
-    } else {
-        path.moveTo(13.5, 6);
-        path.lineTo(8, 6);
-        path.lineTo(8, 2.5);
-        path.lineTo(2.5, 8);
-        path.lineTo(8, 13.5);
-        path.lineTo(8, 10);
-        path.lineTo(13.5, 10);
-    }
-    path.closeSubpath();
-    p.setPen(inkPen());
-    p.setBrush(Blue);
-    p.drawPath(path);
+    QPolygonF points({{2.5, 6}, {8, 6}, {8, 2.5}, {13.5, 8}, {8, 13.5}, {8, 10}, {2.5, 10}});
+    if (!right)
+        for (QPointF& pt : points)
+            pt.setX(16 - pt.x());
+    shape(p, points, Blue);
 }
 
 void rects(QPainter& p, const QList<QRectF>& rs, const QList<QColor>& fills)
@@ -208,17 +202,7 @@ const QHash<QString, Painter>& painters()
         {"openlast", [](QPainter& p) { folder(p, QRectF(1.5, 2.5, 12, 9.5)); badge(p, Blue, "clock"); }},
         {"closealbum", [](QPainter& p) { folder(p, QRectF(1.5, 2.5, 12, 9.5), Grey); badge(p, Red, "x"); }},
         {"quickstart", [](QPainter& p) {
-             QPainterPath bolt;
-             bolt.moveTo(9.5, 1);
-             bolt.lineTo(3.5, 9);
-             bolt.lineTo(7.5, 9);
-             bolt.lineTo(6, 15);
-             bolt.lineTo(12.5, 6.5);
-             bolt.lineTo(8.5, 6.5);
-             bolt.closeSubpath();
-             p.setPen(inkPen());
-             p.setBrush(Yellow);
-             p.drawPath(bolt);
+             shape(p, {{9.5, 1}, {3.5, 9}, {7.5, 9}, {6, 15}, {12.5, 6.5}, {8.5, 6.5}}, Yellow);
          }},
         {"save", [](QPainter& p) {
              p.setPen(inkPen());
@@ -322,16 +306,7 @@ const QHash<QString, Painter>& painters()
          }},
         {"editobject", [](QPainter& p) {
              photo(p, QRectF(1.5, 1.5, 10, 8));
-             QPainterPath pencil;
-             pencil.moveTo(14.5, 6.5);
-             pencil.lineTo(7, 14);
-             pencil.lineTo(5, 14.5);
-             pencil.lineTo(5.5, 12.5);
-             pencil.lineTo(13, 5);
-             pencil.closeSubpath();
-             p.setPen(inkPen());
-             p.setBrush(Yellow);
-             p.drawPath(pencil);
+             shape(p, {{14.5, 6.5}, {7, 14}, {5, 14.5}, {5.5, 12.5}, {13, 5}}, Yellow);
          }},
         {"align", [](QPainter& p) {
              p.setPen(inkPen(1.4));
@@ -423,18 +398,7 @@ const QHash<QString, Painter>& painters()
              p.drawRect(QRectF(3, 2, 3, 2.5));
              p.drawRect(QRectF(10, 2, 3, 2.5));
          }},
-        {"bookmark", [](QPainter& p) {
-             QPainterPath mark;
-             mark.moveTo(4, 1.5);
-             mark.lineTo(12, 1.5);
-             mark.lineTo(12, 14.5);
-             mark.lineTo(8, 10.5);
-             mark.lineTo(4, 14.5);
-             mark.closeSubpath();
-             p.setPen(inkPen());
-             p.setBrush(Red);
-             p.drawPath(mark);
-         }},
+        {"bookmark", [](QPainter& p) { shape(p, {{4, 1.5}, {12, 1.5}, {12, 14.5}, {8, 10.5}, {4, 14.5}}, Red); }},
         {"order", [](QPainter& p) { rects(p, {QRectF(1.5, 1.5, 9, 7), QRectF(5.5, 7.5, 9, 7)}, {LightBlue, Blue}); }},
         {"tofront", [](QPainter& p) { stackOrder(p, true, false); }},
         {"toback", [](QPainter& p) { stackOrder(p, false, false); }},

@@ -13,6 +13,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/urlrecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,15 +31,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
-
-class AddressRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 namespace {
 
@@ -101,7 +93,7 @@ protected:
     std::unique_ptr<ScopedModalHandler> modal;
     std::function<int(QDialog*)> onModal;
     QStringList shownModally;
-    AddressRecorder addresses;
+    UrlRecorder addresses;
     TfrmMain* main = nullptr;
 };
 
@@ -712,4 +704,3 @@ TEST_F(MainWindowTest, ClipboardCommandsServeTheFocusedTextControl)
 
 } // namespace
 
-#include "mainwindow_test.moc"

@@ -3,20 +3,12 @@
 #include "platform/dialogs.h"
 #include "platform/qt/desktop.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QObject>
 #include <QUrl>
 #include <gtest/gtest.h>
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 namespace {
 
@@ -74,4 +66,3 @@ TEST_F(DesktopTest, WebAndMailAddresses)
 
 } // namespace
 
-#include "desktop_test.moc"
