@@ -158,8 +158,14 @@ void TImageInfo::ResetInfo()
     Sections = {};
     SectionsRead = 0;
     m_imageWidthFound = false;
+    BeginDirectories();
+}
+
+void TImageInfo::BeginDirectories()
+{
     m_openDirectories.clear();
     m_directoriesRead.clear();
+    m_entriesRead = 0;
 }
 
 bool TImageInfo::ReadFileInfo(const std::string& fileName)
@@ -296,8 +302,7 @@ void TImageInfo::ProcessExifSegment(const TSection& section)
     }
 
     ExifData = s;
-    m_openDirectories.clear();
-    m_directoriesRead.clear();
+    BeginDirectories();
     ReadDirectory(17, 9, section.Length - 6);
     ComputeSensorWidth();
 }
@@ -318,8 +323,7 @@ bool TImageInfo::ReadTiffHeader()
     ExifData.clear();
     if (in.append(ExifData, 2042) < 2042)
         throw ExifStructureError("TIFF file shorter than 2,050 bytes");
-    m_openDirectories.clear();
-    m_directoriesRead.clear();
+    BeginDirectories();
     ReadDirectory(1, -7, 2042);
     ComputeSensorWidth();
     return true;
@@ -341,7 +345,7 @@ void TImageInfo::ReadDirectory(int64_t Start, int64_t Base, int64_t Length)
         return;
 
     m_directoriesRead.insert(Start);
-    m_openDirectories.emplace_back(Start, end);
+    m_openDirectories.emplace_back(Start, Start + 2);
     struct Closer
     {
         std::vector<std::pair<int64_t, int64_t>>& open;
@@ -353,6 +357,9 @@ void TImageInfo::ReadDirectory(int64_t Start, int64_t Base, int64_t Length)
         const int64_t e = Start + 2 + 12 * i;
         if (e > dataEnd)
             break; // entries beyond the data read as zeros: tag 0, passed over
+        if (++m_entriesRead > MaxEntries)
+            throw ExifStructureError("too many directory entries");
+        m_openDirectories.back().second = e + 12;
         const int tag = Get16(e);
         const int format = Get16(e + 2);
         const int64_t count = Get32(e + 4);
@@ -422,8 +429,8 @@ void TImageInfo::ReadDirectory(int64_t Start, int64_t Base, int64_t Length)
 
 void TImageInfo::FollowOffset(int64_t Start, int64_t Base, int64_t Length)
 {
-    for (const auto& [first, end] : m_openDirectories) {
-        if (Start >= first && Start < end)
+    for (const auto& [first, readEnd] : m_openDirectories) {
+        if (Start >= first && Start < readEnd)
             throw ExifStructureError("directory leads back into itself");
     }
     if (m_directoriesRead.count(Start) != 0)

@@ -56,10 +56,11 @@
 //   finite number, or a number that does not fit the field ends the
 //   directory it is in: silently in a sub-directory, with "Illegal Exif
 //   construction" in the first one. An offset tag that leads back into a
-//   directory being read, or sub-directories nested deeper than
-//   MaxDirectoryDepth, end the whole reading with "Illegal Exif
-//   construction". A directory reached a second time is not read again.
-//   ReadExifFile never throws.
+//   directory being read (to its start or to an entry already read),
+//   sub-directories nested deeper than MaxDirectoryDepth, or more than
+//   MaxEntries entries in one block end the whole reading with "Illegal
+//   Exif construction". A directory reached a second time is not read
+//   again. ReadExifFile never throws.
 
 #include <array>
 #include <cstdint>
@@ -89,6 +90,7 @@ class TImageInfo
 public:
     static constexpr int MaxSections = 20;
     static constexpr int MaxDirectoryDepth = 8;
+    static constexpr int MaxEntries = 100000;
 
     // A JPEG section kept while scanning: its marker code, its length (which
     // counts the two length bytes) and its bytes, the length bytes first.
@@ -143,6 +145,7 @@ private:
     bool ScanJpegMarkers();
     bool ReadTiffHeader();
     void ProcessExifSegment(const TSection& section);
+    void BeginDirectories();
     void ReadDirectory(int64_t Start, int64_t Base, int64_t Length);
     void FollowOffset(int64_t Start, int64_t Base, int64_t Length);
     void ComputeSensorWidth();
@@ -155,8 +158,9 @@ private:
     std::string_view ValueBytes(int64_t Position, int64_t Size) const;
 
     bool m_imageWidthFound = false;
-    // Directories being read (start and end position, for cycles) and every
-    // directory start read so far.
+    // Directories being read, each as its start and the end of the entries
+    // read so far; every directory start read; entries decoded.
     std::vector<std::pair<int64_t, int64_t>> m_openDirectories;
     std::set<int64_t> m_directoriesRead;
+    int m_entriesRead = 0;
 };

@@ -431,6 +431,16 @@ TEST_F(ExifRead, IllegallySizedDirectoryKeepsDecoding)
     EXPECT_EQ(info.Make, "Canon");
     EXPECT_EQ(info.ExposureTime, 0.008);
 
+    // Sub-directories of such a directory are still read.
+    ExifBuilder withSub;
+    const int exif = withSub.directory();
+    withSub.ascii(TagMake, "Canon").link(TagExifOffset, exif).rational(TagExposureTime, 1, 125, exif);
+    std::string app1Sub = withSub.app1();
+    app1Sub.replace(4 + 6 + 8, 2, withSub.u16(200));
+    const TImageInfo sub = read("b.jpg", ExifBuilder::jpeg({app1Sub}));
+    EXPECT_EQ(sub.ExifError, "Illegally sized directory");
+    EXPECT_EQ(sub.ExposureTime, 0.008);
+
     // Same in a TIFF file: 170 entries do not fit the 2,042-byte window.
     std::string tiff = b.tiffFile();
     tiff.replace(8, 2, b.u16(170));
@@ -490,6 +500,20 @@ TEST_F(ExifRead, SharedAndDeepSubDirectories)
         EXPECT_EQ(deep.ExifError, levels == 3 ? "<none>" : "Illegal Exif construction");
         EXPECT_EQ(deep.Make, levels == 3 ? "deep" : "");
     }
+}
+
+TEST_F(ExifRead, ReadingIsBoundedOnOverlappingDirectories)
+{
+    // 2,000 offset tags, each naming a different place in 20 KB of FF bytes:
+    // every such "directory" claims 65,535 entries and runs to the end of the
+    // data. Millions of entries would follow; the reading stops instead.
+    ExifBuilder b;
+    const uint32_t filler = 8 + 2 + 12 * 2000 + 4;
+    for (uint32_t j = 0; j < 2000; ++j)
+        b.longValue(TagExifOffset, filler + 7 * j);
+    std::string tiff = b.tiff() + std::string(20000, '\xFF');
+    const std::string app1 = ExifBuilder::section(0xE1, std::string("Exif\0\0", 6) + tiff);
+    EXPECT_EQ(read("a.jpg", ExifBuilder::jpeg({app1})).ExifError, "Illegal Exif construction");
 }
 
 TEST_F(ExifRead, PositionsBeyondTheDataReadAsEmpty)
