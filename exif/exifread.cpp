@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -186,9 +187,11 @@ void TImageInfo::ReadExifFile(const std::string& fileName)
     APP13Section = -1;
     ResetInfo();
     if (!ReadFileInfo(fileName)) {
-        // Reported, not shown as a photo without camera data.
+        // Reported ("File not found", "Path not found", "Access denied"),
+        // not shown as a photo without camera data.
+        const int err = errno;
         FileName = fileName;
-        ExifError = windowsErrorText(oserr::FileNotFound);
+        ExifError = windowsErrorText(windowsErrorFromErrno(err));
         return;
     }
 

@@ -33,10 +33,10 @@ std::string Fixed(double x, int decimals, const std::string& separator)
     if (std::isinf(x))
         return x < 0 ? "-INF" : "INF";
 
-    const int size = std::snprintf(nullptr, 0, "%.30f", std::fabs(x));
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.30f", std::fabs(x));
-    text.resize(static_cast<size_t>(size));
+    // At most 309 integer digits, the point and 30 decimals.
+    char buffer[352];
+    std::snprintf(buffer, sizeof buffer, "%.30f", std::fabs(x));
+    const std::string text = buffer;
     const size_t point = text.find('.');
     std::string digits = text.substr(0, point) + text.substr(point + 1);
     int pointPos = static_cast<int>(point); // digits before the decimal point

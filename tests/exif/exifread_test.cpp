@@ -592,6 +592,10 @@ TEST_F(ExifRead, MissingFilesAndFolders)
     EXPECT_EQ(missing.FileSize, -1);
     EXPECT_EQ(missing.FileDate, 0);
 
+    TImageInfo underFile;
+    underFile.ReadExifFile(dir.write("plain", "x") + "/photo.jpg");
+    EXPECT_EQ(underFile.ExifError, "Path not found");
+
     ASSERT_EQ(mkdir(dir.file("folder.jpg").c_str(), 0755), 0);
     TImageInfo folder;
     folder.ReadExifFile(dir.file("folder.jpg"));
