@@ -8,7 +8,6 @@
 #include <bit>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -20,6 +19,9 @@ const char* const BadHeader = "Incorrect Exif header";
 const char* const BadAlignment = "Invalid Exif alignment marker";
 const char* const BadDirectorySize = "Illegally sized directory";
 const char* const BadConstruction = "Illegal Exif construction";
+
+// What an APP1 section holding EXIF data starts with, after its length.
+constexpr std::string_view ExifMark("Exif\0\0", 6);
 
 // A value that cannot be decoded (zero denominator, a float that is not a
 // finite number, a number too large for its field). Ends the directory it
@@ -261,7 +263,7 @@ bool TImageInfo::ScanJpegMarkers()
         case 0xE1:
             if (SectionsRead > 2) {
                 --SectionsRead;
-            } else if (ExifSection != -1 && section.Bytes.compare(2, 6, std::string_view("Exif\0\0", 6)) != 0) {
+            } else if (ExifSection != -1 && section.Bytes.compare(2, 6, ExifMark) != 0) {
                 // Another kind of APP1 (XMP, for one) after the EXIF section
                 // is kept as it is and does not undo what was decoded.
             } else {
@@ -290,7 +292,7 @@ void TImageInfo::ProcessExifSegment(const TSection& section)
     ExifError = NoError;
 
     const std::string& s = section.Bytes;
-    if (s.size() < 8 || s.compare(2, 6, std::string_view("Exif\0\0", 6)) != 0) {
+    if (s.size() < 8 || s.compare(2, 6, ExifMark) != 0) {
         ExifError = BadHeader;
         return;
     }

@@ -27,6 +27,12 @@ protected:
         return info;
     }
 
+    // The block as a JPEG's APP1 section or as a TIFF file.
+    TImageInfo read(const ExifBuilder& b, bool tiff)
+    {
+        return tiff ? read("block.tif", b.tiffFile()) : read("block.jpg", ExifBuilder::jpeg({b.app1()}));
+    }
+
     // A camera's usual layout: maker, model and date in the first directory,
     // the photo's values in the Exif sub-directory.
     static ExifBuilder camera(bool motorola)
@@ -325,7 +331,7 @@ TEST_F(ExifRead, ZeroDenominators)
     sub.link(TagExifOffset, exif).ascii(TagModel, "after");
     sub.rational(TagExposureTime, 1, 125, exif).rational(TagFocalLength, 35, 0, exif).shortValue(TagFlash, 1, exif);
     for (const bool tiff : {false, true}) {
-        const TImageInfo info = tiff ? read("a.tif", sub.tiffFile()) : read("a.jpg", ExifBuilder::jpeg({sub.app1()}));
+        const TImageInfo info = read(sub, tiff);
         EXPECT_EQ(info.ExifError, "<none>");
         EXPECT_EQ(info.ExposureTime, 0.008);
         EXPECT_EQ(info.FocalLength, -1);
@@ -337,7 +343,7 @@ TEST_F(ExifRead, ZeroDenominators)
     ExifBuilder main;
     main.ascii(TagMake, "before").rational(TagFocalLength, 35, 0).ascii(TagModel, "after");
     for (const bool tiff : {false, true}) {
-        const TImageInfo info = tiff ? read("b.tif", main.tiffFile()) : read("b.jpg", ExifBuilder::jpeg({main.app1()}));
+        const TImageInfo info = read(main, tiff);
         EXPECT_EQ(info.ExifError, "Illegal Exif construction");
         EXPECT_EQ(info.Make, "before");
         EXPECT_EQ(info.Model, "");
@@ -462,7 +468,7 @@ TEST_F(ExifRead, OffsetsThatLeadBackEndTheReading)
     toSelf.link(TagExifOffset, exif2).ascii(TagMake, "Canon", exif2).link(TagInteropOffset, exif2, exif2);
     for (const ExifBuilder* b : {&toFirst, &toSelf}) {
         for (const bool tiff : {false, true}) {
-            const TImageInfo info = tiff ? read("a.tif", b->tiffFile()) : read("a.jpg", ExifBuilder::jpeg({b->app1()}));
+            const TImageInfo info = read(*b, tiff);
             EXPECT_EQ(info.ExifError, "Illegal Exif construction");
             EXPECT_EQ(info.Make, "Canon");
         }
@@ -528,7 +534,7 @@ TEST_F(ExifRead, PositionsBeyondTheDataReadAsEmpty)
         .field(TagExifOffset, 4, 1, 60000);               // sub-directory beyond
     b.longValue(TagWidth, 640, exif);
     for (const bool tiff : {false, true}) {
-        const TImageInfo info = tiff ? read("a.tif", b.tiffFile()) : read("a.jpg", ExifBuilder::jpeg({b.app1()}));
+        const TImageInfo info = read(b, tiff);
         // The sub-directory beyond the data is one whose entries do not fit.
         EXPECT_EQ(info.ExifError, "Illegally sized directory");
         EXPECT_EQ(info.Make, "");
