@@ -301,8 +301,9 @@ void LGO_dBaseDBF::AppendRecord()
     m_eof = m_bof = false;
     if (AutoFlush)
         Flush();
-    SetBeforeImageFromBuffer();
+    // The layer above still sees the before-image of the record written.
     Notify(NotifyAfterWrite, 0);
+    SetBeforeImageFromBuffer();
     m_recordChanged = false;
 }
 
@@ -320,8 +321,8 @@ void LGO_dBaseDBF::WriteRecord(long n)
     WriteHeader();
     if (AutoFlush)
         Flush();
-    SetBeforeImageFromBuffer();
     Notify(NotifyAfterWrite, n);
+    SetBeforeImageFromBuffer();
     m_recordChanged = false;
 }
 

@@ -133,8 +133,9 @@ public:
     bool FieldChanged(int number) const;
 
     void GotoRecord(long n);
-    void AppendRecord();
-    void WriteRecord(long n);
+    // The layer above wraps the writes (index file locks).
+    virtual void AppendRecord();
+    virtual void WriteRecord(long n);
     void BlankRecord();
     void DeleteRecord();
     void RecallRecord();

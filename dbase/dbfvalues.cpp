@@ -118,7 +118,7 @@ std::string dtos(long dayNumber)
     dateFromDay(dayNumber, &y, &m, &d);
     if (y < 0 || y > 9999)
         return std::string(8, ' ');
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
     return buf;
 }
@@ -131,7 +131,7 @@ std::string shortDate(long dayNumber)
     dateFromDay(dayNumber, &y, &m, &d);
     if (y < 0 || y > 9999)
         return {};
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
     return buf;
 }

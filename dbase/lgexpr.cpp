@@ -333,7 +333,10 @@ TlgValue TlgExpContainer::Evaluate(TlgExpHandler& h)
 
 std::string TlgExpContainer::Text() const
 {
-    return "(" + m_inner->Text() + ")";
+    std::string s = "(";
+    s += m_inner->Text();
+    s += ')';
+    return s;
 }
 
 void TlgExpContainer::collectFields(std::vector<std::string>& names) const
@@ -377,7 +380,10 @@ TlgExpDateLit::TlgExpDateLit(long day) : TlgExpBaseObject(KindDate), m_day(day)
 
 std::string TlgExpDateLit::Text() const
 {
-    return "{" + dbfvalue::shortDate(m_day) + "}";
+    std::string s = "{";
+    s += dbfvalue::shortDate(m_day);
+    s += '}';
+    return s;
 }
 
 TlgExpBlnLit::TlgExpBlnLit(bool value) : TlgExpBaseObject(KindLogical), m_value(value)
