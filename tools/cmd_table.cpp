@@ -5,6 +5,9 @@
 
 #include "dbase/createledgerdataset.h"
 #include "dbase/dbasefld.h"
+#include "dbase/dbhandler.h"
+#include "dbase/ledgerdataset.h"
+#include "dbase/ndxfile.h"
 #include "dbase/dbfvalues.h"
 #include "dbase/ledgererror.h"
 #include "dbase/lgexpr.h"
@@ -28,7 +31,14 @@ const char* const Usage =
     "  header FILE                      the header and the field descriptors\n"
     "  eval FILE EXPR                   the expression on every live record\n"
     "  delete FILE RECNO                mark a record deleted\n"
-    "  pack FILE                        remove deleted records (needs the table to itself)\n";
+    "  pack FILE                        remove deleted records (needs the table to itself)\n"
+    "  edit FILE RECNO NAME=VALUE...    change fields of a record\n"
+    "  index FILE NDX EXPR              build an NDX index on a key expression\n"
+    "  seek FILE NDX KEY                record numbers whose key equals KEY\n"
+    "  locate FILE FIELD VALUE          the first record whose field shows VALUE\n"
+    "  check FILE [NDX...]              check the table and its indexes (status 0 when sound)\n"
+    "append, edit and delete take --index NDX (repeatable): the index is kept current;\n"
+    "list takes --index NDX to list in index order.\n";
 
 struct UsageError
 {
@@ -55,6 +65,33 @@ std::string valueText(const TlgValue& v)
         std::snprintf(buf, sizeof buf, "%.15g", v.number);
         return buf;
     }
+    }
+}
+
+// Takes "--index NDX" pairs out of args.
+std::vector<std::string> takeIndexes(std::vector<std::string>& args)
+{
+    std::vector<std::string> out, rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--index") {
+            if (i + 1 >= args.size())
+                throw UsageError{"--index needs a file"};
+            out.push_back(args[++i]);
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    args = rest;
+    return out;
+}
+
+void attach(LGO_dBHandler& t, const std::vector<std::string>& indexes)
+{
+    for (const std::string& n : indexes) {
+        const std::string path = resolvePath(n);
+        if (!fileExists(path))
+            throw ELedgerError("Cannot find file " + path);
+        t.AttachIndex(path);
     }
 }
 
@@ -90,9 +127,11 @@ int create(const std::vector<std::string>& args)
     return ExitOk;
 }
 
-int append(const std::vector<std::string>& args)
+int append(std::vector<std::string> args)
 {
-    LGO_dBaseFld t(args[0], true, true);
+    const std::vector<std::string> indexes = takeIndexes(args);
+    LGO_dBHandler t(args[0], true, true);
+    attach(t, indexes);
     t.BlankRecord();
     for (size_t i = 1; i < args.size(); ++i)
         putValue(t, args[i]);
@@ -101,8 +140,9 @@ int append(const std::vector<std::string>& args)
     return ExitOk;
 }
 
-int list(const std::vector<std::string>& args)
+int list(std::vector<std::string> args)
 {
+    const std::vector<std::string> indexes = takeIndexes(args);
     std::string filter;
     bool deleted = false;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -113,7 +153,10 @@ int list(const std::vector<std::string>& args)
         else
             throw UsageError{"unknown argument '" + args[i] + "'"};
     }
-    LGO_dBaseFld t(args[0], true, false);
+    LGO_dBHandler t(args[0], true, false);
+    attach(t, indexes);
+    if (!indexes.empty())
+        t.SelectMaster(baseNameOf(resolvePath(indexes[0])));
     std::unique_ptr<TlgExpHandler> h;
     if (!filter.empty()) {
         h = std::make_unique<TlgExpHandler>(t.Resolver(), false, filter);
@@ -124,10 +167,8 @@ int list(const std::vector<std::string>& args)
     for (const LGO_FieldDesc& f : t.Fields())
         line += "\t" + f.Name;
     std::cout << line << "\n";
-    t.SetReadAhead(true);
-    for (t.GotoRecord(LGO_dBaseDBF::First); !t.Eof() && t.RecNo() > 0; t.GotoRecord(LGO_dBaseDBF::Next)) {
-        if (t.Deleted() && !deleted)
-            continue;
+    t.UseDeleted = deleted;
+    for (bool ok = t.MoveTo(LGO_dBHandler::Move::First); ok; ok = t.MoveTo(LGO_dBHandler::Move::Next)) {
         if (h && h->HasTree()) {
             const TlgValue v = h->Evaluate();
             if (v.type != lgtype::Logical)
@@ -193,12 +234,14 @@ long recordNumber(const std::string& s)
     return static_cast<long>(*v);
 }
 
-int remove(const std::vector<std::string>& args)
+int remove(std::vector<std::string> args)
 {
+    const std::vector<std::string> indexes = takeIndexes(args);
     if (args.size() != 2)
         throw UsageError{"delete needs FILE and RECNO"};
     const long n = recordNumber(args[1]);
-    LGO_dBaseFld t(args[0], true, true);
+    LGO_dBHandler t(args[0], true, true);
+    attach(t, indexes);
     t.GotoRecord(n);
     if (t.Eof())
         ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
@@ -207,6 +250,122 @@ int remove(const std::vector<std::string>& args)
     t.DeleteRecord();
     t.UnlockTable();
     return ExitOk;
+}
+
+int edit(std::vector<std::string> args)
+{
+    const std::vector<std::string> indexes = takeIndexes(args);
+    if (args.size() < 3)
+        throw UsageError{"edit needs FILE, RECNO and NAME=VALUE"};
+    const long n = recordNumber(args[1]);
+    LGO_dBHandler t(args[0], true, true);
+    attach(t, indexes);
+    t.GotoRecord(n);
+    if (t.Eof())
+        ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
+    if (!t.LockRecord(n))
+        throw ELedgerError("Record is locked by another user");
+    try {
+        t.GotoRecord(n);
+        for (size_t i = 2; i < args.size(); ++i)
+            putValue(t, args[i]);
+        t.WriteRecord(n);
+    } catch (...) {
+        t.UnlockTable();
+        throw;
+    }
+    t.UnlockTable();
+    return ExitOk;
+}
+
+int index(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        throw UsageError{"index needs FILE, NDX and EXPR"};
+    LGO_dBaseFld t(args[0], true, false);
+    LGobjNDXFile::Create(t, resolvePath(args[1]), args[2], "", false);
+    return ExitOk;
+}
+
+int seek(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        throw UsageError{"seek needs FILE, NDX and KEY"};
+    LGO_dBaseFld t(args[0], true, false);
+    LGobjNDXFile f(t, resolvePath(args[1]));
+    LGobjNDXTag& tag = f.NdxTag();
+    TlgVariant key;
+    if (tag.KeyType() == 'C') {
+        key.bytes = oemtext::fromUtf8(args[2], static_cast<size_t>(tag.KeyLength()));
+    } else if (tag.KeyType() == 'D') {
+        const auto d = dbfvalue::dayFromText(args[2]);
+        if (!d)
+            throw UsageError{"'" + args[2] + "' is not a date"};
+        key = TlgVariant::fromDay(*d);
+    } else {
+        const auto v = dbfvalue::parseNumber(args[2]);
+        if (!v)
+            throw UsageError{"'" + args[2] + "' is not a number"};
+        key = TlgVariant::fromDouble(*v);
+    }
+    const TlgVariant sought = tag.Normalize(key);
+    int found = 0;
+    for (uint32_t r = tag.Seek(sought, true); r != 0 && tag.KeyMatches(tag.CurrentKey(), sought, true); r = tag.Next()) {
+        std::cout << r << "\n";
+        ++found;
+    }
+    return found ? ExitOk : ExitFailure;
+}
+
+int locate(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        throw UsageError{"locate needs FILE, FIELD and VALUE"};
+    TLedgerDataSet ds;
+    const std::string path = resolvePath(args[0]);
+    ds.SetDatabaseName(directoryOf(path).empty() ? "." : directoryOf(path));
+    ds.SetTableName(fileNameOf(path));
+    ds.ReadOnly = true;
+    ds.Open();
+    if (!ds.Locate(args[1], args[2])) {
+        std::cerr << "folivo-cli table: no record has " << args[1] << " = " << args[2] << "\n";
+        return ExitFailure;
+    }
+    std::cout << ds.RecNo() << "\n";
+    return ExitOk;
+}
+
+int check(const std::vector<std::string>& args)
+{
+    LGO_dBaseFld t(args[0], true, false);
+    // Every record and field reads.
+    int problems = 0;
+    t.SetReadAhead(true);
+    for (t.GotoRecord(LGO_dBaseDBF::First); !t.Eof() && t.RecNo() > 0; t.GotoRecord(LGO_dBaseDBF::Next)) {
+        for (const LGO_FieldDesc& f : t.Fields()) {
+            try {
+                (void)t.FieldDisplay(f);
+                if (f.Type == 'N' || f.Type == 'F')
+                    (void)t.FieldNumber(f);
+            } catch (const ELedgerError& e) {
+                std::cout << t.FullPath() << ": record " << t.RecNo() << ": " << e.what() << "\n";
+                ++problems;
+            }
+        }
+    }
+    t.SetReadAhead(false);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const NdxCheckResult r = checkNdxIntegrity(t, resolvePath(args[i]));
+        for (const std::string& p : r.problems)
+            std::cout << args[i] << ": " << p << "\n";
+        problems += static_cast<int>(r.problems.size());
+        if (r.ok())
+            std::cout << args[i] << ": sound, " << r.entries << " entries in " << r.pages << " pages, depth "
+                      << r.depth << "\n";
+    }
+    if (problems == 0)
+        std::cout << t.FullPath() << ": sound, " << t.RecordCount() << " records\n";
+    return problems ? ExitFailure : ExitOk;
 }
 
 int pack(const std::vector<std::string>& args)
@@ -240,6 +399,16 @@ int run(const std::vector<std::string>& all)
             return remove(args);
         if (cmd == "pack")
             return pack(args);
+        if (cmd == "edit")
+            return edit(args);
+        if (cmd == "index")
+            return index(args);
+        if (cmd == "seek")
+            return seek(args);
+        if (cmd == "locate")
+            return locate(args);
+        if (cmd == "check")
+            return check(args);
     } catch (const UsageError& e) {
         std::cerr << "folivo-cli table: " << e.message << "\n";
         return ExitUsage;
@@ -248,6 +417,6 @@ int run(const std::vector<std::string>& all)
     return ExitUsage;
 }
 
-const CliRegistrar registrar({"table", "dBase tables: create, append, list, header, eval, delete, pack", Usage, run});
+const CliRegistrar registrar({"table", "dBase tables and NDX indexes: create, append, edit, list, index, check, ...", Usage, run});
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 ToolResult cli(const std::string& args)
@@ -77,6 +79,48 @@ TEST(CliTable, PackFailsWhileAnotherProcessHasTheTableOpen)
     const ToolResult r = runTool(std::string(FOLIVO_CLI) + " table pack " + shellQuote(dir.file("album.dbf")) + " 2>&1");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("File access denied - " + shared.FullPath()), std::string::npos) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliTable, IndexesFromTheCommandLine)
+{
+    TempDir dir;
+    createAlbumTable(dir.file("album.dbf"));
+    const std::string f = shellQuote(dir.file("album.dbf"));
+    const std::string n = shellQuote(dir.file("PAGES.NDX"));
+    for (int page : {3, 1, 8001, 1})
+        ASSERT_EQ(cli("append " + f + " PAGE=" + std::to_string(page)).status, 0);
+    ASSERT_EQ(cli("index " + f + " " + n + " PAGE").status, 0);
+    EXPECT_EQ(readFileBytes(dir.file("PAGES.NDX")).size(), 1024u);
+    for (int page : {2, 1})
+        ASSERT_EQ(cli("append " + f + " --index " + n + " PAGE=" + std::to_string(page)).status, 0);
+    ASSERT_EQ(cli("edit " + f + " 1 --index " + n + " PAGE=8002 KEYWORDS=Cover").status, 0);
+    ASSERT_EQ(cli("delete " + f + " 3 --index " + n).status, 0);
+    const ToolResult list = cli("list " + f + " --index " + n);
+    std::vector<std::string> recs;
+    std::istringstream in(list.out);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line))
+        recs.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(recs, (std::vector<std::string>{"2", "4", "6", "5", "1"})) << list.out;
+    EXPECT_EQ(cli("list " + f + " --index " + n + " --filter 'PAGE = 1'").out.size(),
+              cli("list " + f + " --filter 'PAGE = 1'").out.size());
+    EXPECT_EQ(cli("seek " + f + " " + n + " 1").out, "2\n4\n6\n");
+    EXPECT_EQ(cli("seek " + f + " " + n + " 7").status, 1);
+    EXPECT_EQ(cli("locate " + f + " KEYWORDS Cover").out, "1\n");
+    EXPECT_EQ(cli("locate " + f + " PAGE 8002").out, "1\n");
+    EXPECT_EQ(cli("locate " + f + " PAGE 9").status, 1);
+    const ToolResult ok = cli("check " + f + " " + n);
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    // A change behind the index's back: check reports it and fails.
+    ASSERT_EQ(cli("edit " + f + " 2 PAGE=7").status, 0);
+    const ToolResult bad = cli("check " + f + " " + n);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("record 2"), std::string::npos) << bad.out;
 }
 
 } // namespace
