@@ -1,6 +1,7 @@
 #include "dbase/dbasedbf.h"
 
 #include "dbase/dbfvalues.h"
+#include "dbase/lebytes.h"
 #include "dbase/ledgererror.h"
 #include "platform/paths.h"
 
@@ -9,29 +10,9 @@
 #include <ctime>
 #include <unistd.h>
 
+using namespace lebytes;
+
 namespace {
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 // The table's path: trimmed, ".dbf" added without an extension, made
 // absolute and resolved without regard to case.
@@ -90,8 +71,8 @@ void LGO_dBaseDBF::readHeaderAndDescriptors()
     const uint8_t v = m_header[0];
     if (v != 0x03 && v != 0x30 && v != 0x83 && v != 0x8B && v != 0xF5)
         bad();
-    m_headerLength = le16(&m_header[8]);
-    m_recordLength = le16(&m_header[10]);
+    m_headerLength = get16(&m_header[8]);
+    m_recordLength = get16(&m_header[10]);
     const uint64_t size = m_file.Size();
     const int extra = v == 0x30 ? 296 : 33;
     if (m_headerLength < 33 || m_headerLength < extra || m_recordLength == 0 ||
@@ -132,7 +113,7 @@ void LGO_dBaseDBF::readHeaderAndDescriptors()
     if (offset != m_recordLength)
         bad();
     m_count = countFromSize(size);
-    m_stampRead = le32(&m_header[16]);
+    m_stampRead = get32(&m_header[16]);
 }
 
 uint32_t LGO_dBaseDBF::countFromSize(uint64_t size) const
@@ -402,7 +383,7 @@ void LGO_dBaseDBF::ReadHeader()
     if (m_file.Read(0, h.data(), 32) != 32)
         return; // the file is being replaced; keep what we know
     const uint32_t count = countFromSize(m_file.Size());
-    const uint32_t stamp = le32(&h[16]);
+    const uint32_t stamp = get32(&h[16]);
     if (count != m_count || stamp != m_stampRead)
         m_changedByOthers = true;
     // Header length and record length never change after creation: ours

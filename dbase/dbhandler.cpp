@@ -277,34 +277,27 @@ void LGO_dBHandler::unlockIndexes()
         f->Unlock();
 }
 
-void LGO_dBHandler::AppendRecord()
+template <typename Write>
+void LGO_dBHandler::withIndexLocks(Write write)
 {
     lockIndexes();
-    ++m_writeDepth;
     try {
-        LGO_dBaseFld::AppendRecord();
+        write();
     } catch (...) {
-        --m_writeDepth;
         unlockIndexes();
         throw;
     }
-    --m_writeDepth;
     unlockIndexes();
+}
+
+void LGO_dBHandler::AppendRecord()
+{
+    withIndexLocks([this] { LGO_dBaseFld::AppendRecord(); });
 }
 
 void LGO_dBHandler::WriteRecord(long n)
 {
-    lockIndexes();
-    ++m_writeDepth;
-    try {
-        LGO_dBaseFld::WriteRecord(n);
-    } catch (...) {
-        --m_writeDepth;
-        unlockIndexes();
-        throw;
-    }
-    --m_writeDepth;
-    unlockIndexes();
+    withIndexLocks([this, n] { LGO_dBaseFld::WriteRecord(n); });
 }
 
 void LGO_dBHandler::Notify(int code, long recNo)

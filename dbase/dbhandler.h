@@ -92,6 +92,9 @@ private:
     // raises "Error %s in Lock of %s".
     void lockIndexes();
     void unlockIndexes();
+    // Runs a record write with every index file locked around it.
+    template <typename Write>
+    void withIndexLocks(Write write);
 
     std::vector<std::unique_ptr<LGobjNDXFile>> m_indexes;
     LGobjNDXTag* m_master = nullptr;
@@ -102,5 +105,4 @@ private:
     bool m_filterEvaluated = false;
     bool m_filterWanted = false;
     TlgHugeSet m_bits;
-    int m_writeDepth = 0;
 };

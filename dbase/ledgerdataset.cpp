@@ -406,9 +406,27 @@ void TLedgerDataSet::buildFields()
 
 TLedgerField* TLedgerDataSet::FindField(const std::string& name)
 {
-    const std::string u = dbfvalue::upper(dbfvalue::trim(name));
+    // Field names are ASCII: compared without regard to case, without
+    // building new strings (this runs for every field of every record written).
+    const auto same = [](const std::string& a, const std::string& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            char x = a[i], y = b[i];
+            if (x >= 'a' && x <= 'z')
+                x = static_cast<char>(x - 'a' + 'A');
+            if (y >= 'a' && y <= 'z')
+                y = static_cast<char>(y - 'a' + 'A');
+            if (x != y)
+                return false;
+        }
+        return true;
+    };
+    const bool padded = !name.empty() && (name.front() == ' ' || name.back() == ' ');
+    const std::string trimmed = padded ? dbfvalue::trim(name) : std::string();
+    const std::string& n = padded ? trimmed : name;
     for (auto& f : m_fields)
-        if (dbfvalue::upper(f->FieldName()) == u)
+        if (same(f->FieldName(), n))
             return f.get();
     return nullptr;
 }
@@ -596,7 +614,11 @@ void TLedgerDataSet::applyFilter()
         if (o == TlgFilterOption::NoPartialCompare)
             noPartial = true;
     }
-    m_table->SetFilter(m_filter, ci, noPartial);
+    // Literals typed in UTF-8 meet fields stored in CP850.
+    const std::string text = TranslateASCII && oemtext::fitsCp850(m_filter)
+                                 ? oemtext::fromUtf8(m_filter, m_filter.size())
+                                 : m_filter;
+    m_table->SetFilter(text, ci, noPartial);
     m_table->SetFilterWanted(m_filtered);
     if (m_filtered)
         m_table->EvaluateFilter();

@@ -104,6 +104,7 @@ public:
     // The result type for these argument types (before evaluation).
     virtual int resultType(const std::vector<int>& argTypes) const = 0;
     virtual TlgValue Execute(const std::vector<TlgValue>& args) const = 0;
+    void checkArgument(const std::vector<TlgValue>& args, size_t n, int type) const { need(args, n, type); }
 
 protected:
     // Raises "%s needed for Argument %d of %s" unless argument n (from 1)

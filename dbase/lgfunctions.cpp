@@ -224,27 +224,15 @@ std::string pad(const std::vector<TlgValue>& a, int where)
     return std::string(extra / 2, fill) + s + std::string(extra - extra / 2, fill);
 }
 
-LG_UDF(TlgUDFPadC, "PADC", Character, {
-    need(a, 1, Character);
-    need(a, 2, Numeric);
-    if (a.size() > 2)
-        need(a, 3, Character);
-    return TlgValue::character(pad(a, 0));
-})
-LG_UDF(TlgUDFPadL, "PADL", Character, {
-    need(a, 1, Character);
-    need(a, 2, Numeric);
-    if (a.size() > 2)
-        need(a, 3, Character);
-    return TlgValue::character(pad(a, -1));
-})
-LG_UDF(TlgUDFPadR, "PADR", Character, {
-    need(a, 1, Character);
-    need(a, 2, Numeric);
-    if (a.size() > 2)
-        need(a, 3, Character);
-    return TlgValue::character(pad(a, 1));
-})
+// STR(number [, width [, decimals]]) and the text of STRZERO before its zeros.
+std::string strOf(const TlgUserDefFunction& f, const std::vector<TlgValue>& a);
+
+// The arguments of PADC, PADL and PADR: text, width, optional fill text.
+TlgValue padded(const TlgUserDefFunction& f, const std::vector<TlgValue>& a, int where);
+
+LG_UDF(TlgUDFPadC, "PADC", Character, { return padded(*this, a, 0); })
+LG_UDF(TlgUDFPadL, "PADL", Character, { return padded(*this, a, -1); })
+LG_UDF(TlgUDFPadR, "PADR", Character, { return padded(*this, a, 1); })
 LG_UDF(TlgUDFProper, "PROPER", Character, {
     need(a, 1, Character);
     std::string s = a[0].text;
@@ -304,19 +292,7 @@ LG_UDF(TlgUDFSpace, "SPACE", Character, {
     need(a, 1, Numeric);
     return TlgValue::character(std::string(lengthArg(a[0].number), ' '));
 })
-LG_UDF(TlgUDFStr, "STR", Character, {
-    need(a, 1, Numeric);
-    int width = 10, decimals = 0;
-    if (a.size() > 1) {
-        need(a, 2, Numeric);
-        width = static_cast<int>(lengthArg(a[1].number));
-    }
-    if (a.size() > 2) {
-        need(a, 3, Numeric);
-        decimals = static_cast<int>(std::min<size_t>(lengthArg(a[2].number), 300));
-    }
-    return TlgValue::character(strText(a[0].number, width, decimals));
-})
+LG_UDF(TlgUDFStr, "STR", Character, { return TlgValue::character(strOf(*this, a)); })
 LG_UDF(TlgUDFStrTran, "STRTRAN", Character, {
     need(a, 1, Character);
     need(a, 2, Character);
@@ -343,17 +319,7 @@ LG_UDF(TlgUDFStrTran, "STRTRAN", Character, {
     return TlgValue::character(out);
 })
 LG_UDF(TlgUDFStrZero, "STRZERO", Character, {
-    need(a, 1, Numeric);
-    int width = 10, decimals = 0;
-    if (a.size() > 1) {
-        need(a, 2, Numeric);
-        width = static_cast<int>(lengthArg(a[1].number));
-    }
-    if (a.size() > 2) {
-        need(a, 3, Numeric);
-        decimals = static_cast<int>(std::min<size_t>(lengthArg(a[2].number), 300));
-    }
-    std::string s = strText(a[0].number, width, decimals);
+    std::string s = strOf(*this, a);
     if (s.find('*') == std::string::npos) {
         const bool negative = s.find('-') != std::string::npos;
         for (char& c : s)
@@ -397,6 +363,30 @@ LG_UDF(TlgUDFVal, "VAL", Numeric, {
 })
 
 #undef LG_UDF
+
+std::string strOf(const TlgUserDefFunction& f, const std::vector<TlgValue>& a)
+{
+    f.checkArgument(a, 1, Numeric);
+    int width = 10, decimals = 0;
+    if (a.size() > 1) {
+        f.checkArgument(a, 2, Numeric);
+        width = static_cast<int>(lengthArg(a[1].number));
+    }
+    if (a.size() > 2) {
+        f.checkArgument(a, 3, Numeric);
+        decimals = static_cast<int>(std::min<size_t>(lengthArg(a[2].number), 300));
+    }
+    return strText(a[0].number, width, decimals);
+}
+
+TlgValue padded(const TlgUserDefFunction& f, const std::vector<TlgValue>& a, int where)
+{
+    f.checkArgument(a, 1, Character);
+    f.checkArgument(a, 2, Numeric);
+    if (a.size() > 2)
+        f.checkArgument(a, 3, Character);
+    return TlgValue::character(pad(a, where));
+}
 
 } // namespace
 

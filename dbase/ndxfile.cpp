@@ -2,6 +2,7 @@
 
 #include "dbase/dbasefld.h"
 #include "dbase/dbfvalues.h"
+#include "dbase/lebytes.h"
 #include "dbase/ledgererror.h"
 #include "platform/paths.h"
 
@@ -13,29 +14,12 @@
 #include <set>
 #include <thread>
 
+using namespace lebytes;
+
 namespace {
 
 constexpr double LargestKey = 1.7E308;
 constexpr double NoDate = 1.0E100;
-
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 std::string trimmedText(const std::string& s)
 {
@@ -170,7 +154,8 @@ void LGobjNDXTag::keyToBytes(const TlgVariant& key, uint8_t* p) const
 void LGobjNDXTag::resetWalk()
 {
     m_loadsSinceStart = 0;
-    m_filePages = m_file.m_disk.Size() / PageSize;
+    if (m_filePages == 0)
+        m_filePages = m_file.m_disk.Size() / PageSize;
 }
 
 void LGobjNDXTag::countLoad()
@@ -183,6 +168,8 @@ void LGobjNDXTag::countLoad()
 
 LGobjNDXTag::Level LGobjNDXTag::loadPage(uint32_t pageNo)
 {
+    if (pageNo >= m_filePages) // the file may have grown (another writer): look again
+        m_filePages = m_file.m_disk.Size() / PageSize;
     if (pageNo == 0 || pageNo >= m_filePages)
         damaged("page " + std::to_string(pageNo) + " is past the end of the file");
     countLoad();
@@ -204,6 +191,8 @@ LGobjNDXTag::Level LGobjNDXTag::loadPage(uint32_t pageNo)
         LGobjIndexKeyData& d = level.entries[i];
         d.child = get32(e);
         d.recNo = get32(e + 4);
+        if (level.branch && d.child >= m_filePages)
+            m_filePages = m_file.m_disk.Size() / PageSize;
         if (level.branch && (d.child == 0 || d.child >= m_filePages))
             damaged("page " + std::to_string(pageNo) + " links to page " + std::to_string(d.child));
         d.key = keyFromBytes(e + 8);
@@ -424,7 +413,7 @@ void LGobjNDXTag::propagateMax(size_t level, const TlgVariant& maxKey)
     }
 }
 
-void LGobjNDXTag::writeBack(bool)
+bool LGobjNDXTag::writeBack(bool)
 {
     bool rootSplit = false;
     const long long freeBefore = m_nextFree;
@@ -493,10 +482,12 @@ void LGobjNDXTag::writeBack(bool)
         put32(next, static_cast<uint32_t>(m_nextFree));
         m_file.m_disk.Write(4, next, 4);
     }
-    // The path no longer follows the pages as written: the next move starts
-    // from the root again.
+    if (!allocated)
+        return false; // the path still follows the pages as written
+    // Pages were split: the next move starts from the root again.
     m_path.clear();
     m_recNo = 0;
+    return true;
 }
 
 void LGobjNDXTag::InsertKey(const TlgVariant& rawKey, uint32_t recNo)
@@ -517,11 +508,14 @@ void LGobjNDXTag::InsertKey(const TlgVariant& rawKey, uint32_t recNo)
     leaf.dirty = true;
     if (atEnd)
         propagateMax(m_path.size() - 1, key);
-    writeBack(false);
     // The tag stands on the new entry: the last one with its key.
-    seekPath(key, true);
-    --m_path.back().position;
-    settle(false);
+    if (writeBack(false)) {
+        seekPath(key, true);
+        --m_path.back().position;
+        settle(false);
+    } else {
+        setCurrent();
+    }
 }
 
 bool LGobjNDXTag::DeleteKey(const TlgVariant& rawKey, uint32_t recNo)
@@ -551,6 +545,8 @@ bool LGobjNDXTag::DeleteKey(const TlgVariant& rawKey, uint32_t recNo)
     }
     m_path.resize(li + 1);
     writeBack(false);
+    m_path.clear(); // the current entry is gone
+    m_recNo = 0;
     return true;
 }
 

@@ -245,7 +245,9 @@ private:
     void seekPath(const TlgVariant& key, bool greater);
     uint32_t settle(bool forward);
     void propagateMax(size_t level, const TlgVariant& maxKey);
-    void writeBack(bool rootSplitWritesHeader);
+    // Writes the changed pages of the path, splitting overfull ones; true
+    // when pages were split (the path is then cleared).
+    bool writeBack(bool rootSplitWritesHeader);
     void setCurrent();
     TlgVariant keyFromBytes(const uint8_t* p) const;
     void keyToBytes(const TlgVariant& key, uint8_t* p) const;

@@ -234,6 +234,17 @@ long recordNumber(const std::string& s)
     return static_cast<long>(*v);
 }
 
+// The record locked for a change, read anew under the lock.
+void lockForChange(LGO_dBHandler& t, long n)
+{
+    t.GotoRecord(n);
+    if (t.Eof())
+        ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
+    if (!t.LockRecord(n))
+        throw ELedgerError("Record is locked by another user");
+    t.GotoRecord(n);
+}
+
 int remove(std::vector<std::string> args)
 {
     const std::vector<std::string> indexes = takeIndexes(args);
@@ -242,11 +253,7 @@ int remove(std::vector<std::string> args)
     const long n = recordNumber(args[1]);
     LGO_dBHandler t(args[0], true, true);
     attach(t, indexes);
-    t.GotoRecord(n);
-    if (t.Eof())
-        ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
-    if (!t.LockRecord(n))
-        throw ELedgerError("Record is locked by another user");
+    lockForChange(t, n);
     t.DeleteRecord();
     t.UnlockTable();
     return ExitOk;
@@ -260,13 +267,8 @@ int edit(std::vector<std::string> args)
     const long n = recordNumber(args[1]);
     LGO_dBHandler t(args[0], true, true);
     attach(t, indexes);
-    t.GotoRecord(n);
-    if (t.Eof())
-        ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
-    if (!t.LockRecord(n))
-        throw ELedgerError("Record is locked by another user");
+    lockForChange(t, n);
     try {
-        t.GotoRecord(n);
         for (size_t i = 2; i < args.size(); ++i)
             putValue(t, args[i]);
         t.WriteRecord(n);

@@ -2,8 +2,33 @@
 // The album table's field lines and small helpers shared by the engine's tests.
 #include "dbase/createledgerdataset.h"
 
+#include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
+
+// The message of what f throws, or "(no error)".
+inline std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// Little-endian integers of a file's bytes.
+inline uint32_t le32(const std::string& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+inline uint16_t le16(const std::string& b, size_t at)
+{
+    return static_cast<uint16_t>(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+}
 
 inline std::vector<std::string> albumFieldLines()
 {

@@ -7,22 +7,13 @@
 #include "dbase/ledgererror.h"
 #include "dbase/ndxfile.h"
 #include "platform/dialogs.h"
+#include "platform/osfile.h"
 #include "platform/paths.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 class DataSetTest : public ::testing::Test
 {
@@ -142,6 +133,11 @@ TEST_F(DataSetTest, TextInEveryScriptSurvivesASaveAndReload)
     // The file holds CP850 where it can.
     ds.SetRecNo(9);
     EXPECT_EQ(ds.DBFObject()->FieldText("KEYWORDS").substr(0, 16), "Ferien in Z\x81rich");
+    ds.SetFilter("KEYWORDS = 'Ferien in Zürich'");
+    ds.SetFiltered(true);
+    EXPECT_EQ(walk(), (std::vector<long>{9}));
+    ds.SetFiltered(false);
+    ds.SetRecNo(9);
     ds.TranslateASCII = false;
     EXPECT_EQ(ds.FieldByName("KEYWORDS").AsString(), "Ferien in Z\x81rich");
 }
@@ -450,6 +446,29 @@ TEST(DataSetCreate, CreateTableIsBoundToTheDataSet)
     EXPECT_FALSE(c.CreateTable());
     EXPECT_FALSE(ds.Active());
     ASSERT_EQ(dialogs.messages().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataSetTest, IndexLockThatStaysRefusedStopsTheWrite)
+{
+    // Another holder of the index file's lock byte (0x7FFFFFFD under the
+    // default protocol) for longer than the 100 retries of 50 ms.
+    OsFile other;
+    ASSERT_TRUE(other.open(dir.file("PAGES.NDX"), OsFile::ReadWrite, OsFile::DenyNone, OsFile::OpenExisting));
+    ASSERT_TRUE(other.lock(0x7FFFFFFD, 1));
+    const std::string before = readFileBytes(dir.file("album.dbf"));
+    ds.Append();
+    ds.FieldByName("PAGE").SetAsInteger(4);
+    EXPECT_EQ(errorOf([&] { ds.Post(); }), "Error 33 in Lock of " + dir.file("PAGES.NDX"));
+    EXPECT_EQ(readFileBytes(dir.file("album.dbf")), before); // nothing written
+    EXPECT_EQ(ds.DataState(), TLedgerDataSet::State::Insert);
+    other.close();
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 9);
+    expectSound();
 }
 
 } // namespace

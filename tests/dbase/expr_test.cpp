@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 class ExprTest : public ::testing::Test
 {
 protected:

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -167,6 +168,24 @@ protected:
                 t.DeleteRecord();
         }
     }
+    // A peer's tab-separated rows against the live rows; keywords is the
+    // check of the KEYWORDS column, which each peer decodes its own way.
+    void expectRows(const std::string& out, const std::function<void(const std::string&, const Row&)>& keywords) const
+    {
+        const std::vector<std::string> got = lines(out);
+        const std::vector<Row> want = live();
+        ASSERT_EQ(got.size(), want.size()) << out;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const std::vector<std::string> f = splitTabs(got[i]);
+            ASSERT_EQ(f.size(), 13u) << got[i];
+            EXPECT_EQ(std::stod(f[0]), want[i].pk);
+            EXPECT_EQ(std::stod(f[1]), want[i].page);
+            EXPECT_EQ(f[2] == "<NULL>" ? "" : f[2], want[i].datum);
+            keywords(f[3], want[i]);
+            EXPECT_NEAR(std::stod(f[4]), want[i].left, 1e-9);
+            EXPECT_EQ(f[11], "00000042.jpg");
+        }
+    }
     std::vector<Row> live() const
     {
         std::vector<Row> out;
@@ -181,20 +200,10 @@ TEST_F(PeerWrite, PerlXBaseReadsWhatWeWrite)
 {
     const ToolResult r = runTool("dbf_dump --fs '\t' --undef '<NULL>' " + shellQuote(path));
     ASSERT_EQ(r.status, 0) << "dbf_dump (libdbd-xbase-perl) must be installed";
-    const std::vector<std::string> got = lines(r.out);
-    const std::vector<Row> want = live();
-    ASSERT_EQ(got.size(), want.size()) << r.out;
-    for (size_t i = 0; i < want.size(); ++i) {
-        const std::vector<std::string> f = splitTabs(got[i]);
-        ASSERT_EQ(f.size(), 13u) << got[i];
-        EXPECT_EQ(std::stod(f[0]), want[i].pk);
-        EXPECT_EQ(std::stod(f[1]), want[i].page);
-        EXPECT_EQ(f[2] == "<NULL>" ? "" : f[2], want[i].datum);
-        // Perl XBase gives the stored bytes: CP850, or the marked UTF-8.
-        EXPECT_EQ(oemtext::toUtf8(f[3] == "<NULL>" ? "" : f[3]), want[i].keywords);
-        EXPECT_NEAR(std::stod(f[4]), want[i].left, 1e-9);
-        EXPECT_EQ(f[11], "00000042.jpg");
-    }
+    // Perl XBase gives the stored bytes: CP850, or the marked UTF-8.
+    expectRows(r.out, [](const std::string& theirs, const Row& row) {
+        EXPECT_EQ(oemtext::toUtf8(theirs == "<NULL>" ? "" : theirs), row.keywords);
+    });
     const ToolResult info = runTool("dbf_dump --info " + shellQuote(path));
     EXPECT_NE(info.out.find("Num of records:\t5"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Header length:\t449"), std::string::npos);
@@ -210,20 +219,11 @@ TEST_F(PeerWrite, Python3DbfreadReadsWhatWeWrite)
     const std::string scriptPath = dir.write("read.py", script);
     const ToolResult r = runTool("/usr/bin/python3 " + shellQuote(scriptPath) + " " + shellQuote(path));
     ASSERT_EQ(r.status, 0) << "python3-dbfread must be installed";
-    const std::vector<std::string> got = lines(r.out);
-    const std::vector<Row> want = live();
-    ASSERT_EQ(got.size(), want.size()) << r.out;
-    for (size_t i = 0; i < want.size(); ++i) {
-        const std::vector<std::string> f = splitTabs(got[i]);
-        ASSERT_EQ(f.size(), 13u) << got[i];
-        EXPECT_EQ(std::stod(f[0]), want[i].pk);
-        EXPECT_EQ(std::stod(f[1]), want[i].page);
-        EXPECT_EQ(f[2], want[i].datum);
-        EXPECT_NEAR(std::stod(f[4]), want[i].left, 1e-9);
-        if (oemtext::fitsCp850(want[i].keywords))
-            EXPECT_EQ(f[3], want[i].keywords); // dbfread decodes CP850 itself
-        EXPECT_EQ(f[11], "00000042.jpg");
-    }
+    // dbfread decodes CP850 itself.
+    expectRows(r.out, [](const std::string& theirs, const Row& row) {
+        if (oemtext::fitsCp850(row.keywords))
+            EXPECT_EQ(theirs, row.keywords);
+    });
 }
 
 } // namespace
