@@ -774,8 +774,10 @@ void TLedgerDataSet::Post()
         m_locked = false;
     }
     m_state = State::Browse;
+    // The table's buffer holds the record as just written; the master tag
+    // stands on its entry.
     m_recNo = m_table->RecNo();
-    goTo(m_recNo);
+    m_table->SyncMaster();
     m_eof = m_bof = false;
     if (!m_table->Visible() || (m_table->FilterActive() && !m_table->FilterBits().Test(static_cast<uint32_t>(m_recNo)))) {
         const long written = m_recNo;

@@ -2,6 +2,7 @@
 
 #include "dbase/dbfvalues.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -83,11 +84,15 @@ TlgVariant TlgVariant::fromDay(long day)
 double TlgVariant::asDouble() const
 {
     if (kind == 'N' && bytes.size() == 8) {
-        uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
         double d;
-        std::memcpy(&d, &bits, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&d, bytes.data(), 8);
+        } else {
+            uint64_t bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+            std::memcpy(&d, &bits, 8);
+        }
         return d;
     }
     if (kind == 'D' && bytes.size() == 4) {
