@@ -1,0 +1,181 @@
+#include "dbase/diskfile.h"
+
+#include "dbase/ledgererror.h"
+#include "platform/paths.h"
+
+#include <cstdio>
+
+LGO_DiskFile::LGO_DiskFile(const std::string& path, bool shared, bool readWrite)
+    : m_path(path), m_shared(shared), m_readWrite(readWrite), m_exists(fileExists(path))
+{
+}
+
+LGO_DiskFile::~LGO_DiskFile()
+{
+    Close();
+}
+
+void LGO_DiskFile::raise(int subCode)
+{
+    m_lastError = m_file.lastError() ? m_file.lastError() : oserr::AccessDenied;
+    ledgerRaise(m_lastError, subCode, m_path);
+}
+
+void LGO_DiskFile::openAs(OsFile::Disposition disposition, int subCode)
+{
+    Close();
+    const auto access = m_readWrite ? OsFile::ReadWrite : OsFile::ReadOnly;
+    const auto share = m_shared ? OsFile::DenyNone : OsFile::Exclusive;
+    if (!m_file.open(m_path, access, share, disposition))
+        raise(subCode);
+    m_lastError = 0;
+    m_exists = true;
+    LGobjFileColl::instance().add(this);
+}
+
+void LGO_DiskFile::Open()
+{
+    openAs(OsFile::OpenExisting, lgcode::SubOpen);
+}
+
+void LGO_DiskFile::Create()
+{
+    // Created (or truncated) and opened in one step: the share mode is taken
+    // before the truncation, so a file another process holds is left alone.
+    const bool rw = m_readWrite;
+    m_readWrite = true;
+    try {
+        openAs(OsFile::CreateAlways, lgcode::SubCreate);
+    } catch (...) {
+        m_readWrite = rw;
+        throw;
+    }
+    m_readWrite = rw;
+    if (!rw)
+        Open();
+}
+
+void LGO_DiskFile::Close()
+{
+    if (!m_file.isOpen())
+        return;
+    if (m_lockCount > 0 && m_shared)
+        m_file.unlock(m_lockOffset, m_lockLength);
+    m_lockCount = 0;
+    LGobjFileColl::instance().remove(this);
+    m_file.close();
+}
+
+size_t LGO_DiskFile::Read(uint64_t offset, void* buffer, size_t count)
+{
+    const long long n = m_file.read(offset, buffer, count);
+    if (n < 0) {
+        m_bytesMoved = 0;
+        raise(lgcode::SubRead);
+    }
+    m_bytesMoved = n;
+    m_lastError = static_cast<size_t>(n) < count ? lgcode::ShortRead : 0;
+    return static_cast<size_t>(n);
+}
+
+void LGO_DiskFile::Write(uint64_t offset, const void* buffer, size_t count)
+{
+    if (!m_readWrite) {
+        m_lastError = oserr::AccessDenied;
+        ledgerRaise(oserr::AccessDenied, lgcode::SubWrite, m_path);
+    }
+    if (!m_file.write(offset, buffer, count)) {
+        m_bytesMoved = 0;
+        raise(lgcode::SubWrite);
+    }
+    m_bytesMoved = static_cast<long long>(count);
+    m_lastError = 0;
+    m_written = true;
+}
+
+uint64_t LGO_DiskFile::Size()
+{
+    const long long n = m_file.size();
+    if (n < 0)
+        raise(lgcode::SubSize);
+    return static_cast<uint64_t>(n);
+}
+
+void LGO_DiskFile::Truncate(uint64_t size)
+{
+    const bool wholeLock = HoldsRegion(WholeFileOffset, WholeFileLength);
+    if (!m_readWrite || (m_shared && !wholeLock)) {
+        m_lastError = oserr::AccessDenied;
+        ledgerRaise(oserr::AccessDenied, lgcode::SubTruncate, m_path);
+    }
+    if (!m_file.truncate(size))
+        raise(lgcode::SubTruncate);
+}
+
+void LGO_DiskFile::Flush()
+{
+    if (!m_file.flush())
+        raise(lgcode::SubFlush);
+    m_written = false;
+}
+
+void LGO_DiskFile::Rename(const std::string& newPath)
+{
+    Close();
+    if (std::rename(m_path.c_str(), newPath.c_str()) != 0) {
+        m_lastError = windowsErrorFromErrno(errno, true);
+        ledgerRaise(m_lastError, lgcode::SubRename, m_path);
+    }
+    m_path = newPath;
+    Open();
+}
+
+bool LGO_DiskFile::LockRegion(uint64_t offset, uint64_t length)
+{
+    if (m_lockCount > 0) {
+        if (m_lockOffset == offset && m_lockLength == length) {
+            ++m_lockCount;
+            return true;
+        }
+        m_lastError = oserr::LockViolation;
+        return false;
+    }
+    if (m_shared && !m_file.lock(offset, length)) {
+        m_lastError = m_file.lastError();
+        return false;
+    }
+    m_lockOffset = offset;
+    m_lockLength = length;
+    m_lockCount = 1;
+    return true;
+}
+
+bool LGO_DiskFile::Unlock()
+{
+    if (m_lockCount <= 0)
+        return false;
+    if (--m_lockCount > 0)
+        return true;
+    if (m_shared && !m_file.unlock(m_lockOffset, m_lockLength)) {
+        m_lastError = m_file.lastError();
+        return false;
+    }
+    return true;
+}
+
+LGobjFileColl& LGobjFileColl::instance()
+{
+    static LGobjFileColl coll;
+    return coll;
+}
+
+void LGobjFileColl::closeAll()
+{
+    while (!m_files.empty())
+        (*m_files.begin())->Close(); // Close() removes the file from the list
+}
+
+LGobjFileColl::~LGobjFileColl()
+{
+    closeAll();
+}

@@ -1,0 +1,82 @@
+// A second process for tests of one table shared between processes. Reads
+// commands from standard input, one a line, and answers each with "ok ..."
+// or "error MESSAGE":
+//   open DIR                 the album table DIR/album.dbf with PAGES.NDX, shared
+//   exclusive DIR            the same, opened exclusively
+//   work N SEED              N rounds: append a record (PK = SEED * 100000 + i,
+//                            PAGE from the round), and edit an earlier record's
+//                            PAGE; answers "ok APPENDS EDITS REFUSED"
+//   hold RECNO               Edit of that record, kept until "release"
+//   release                  Cancel
+//   close
+#include "dbase/ledgerdataset.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+
+int main()
+{
+    TLedgerDataSet ds;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        std::string reply = "ok";
+        try {
+            if (cmd == "open" || cmd == "exclusive") {
+                std::string dir;
+                in >> dir;
+                ds.Close();
+                ds.Exclusive = cmd == "exclusive";
+                ds.SetDatabaseName(dir);
+                ds.SetTableName("ALBUM");
+                ds.ClearIndexFiles();
+                ds.AddIndexFile("PAGES.NDX");
+                ds.SetIndexName("PAGES");
+                ds.Open();
+            } else if (cmd == "work") {
+                long n = 0, seed = 0;
+                in >> n >> seed;
+                long appends = 0, edits = 0, refused = 0;
+                for (long i = 0; i < n; ++i) {
+                    ds.Append();
+                    ds.FieldByName("PK").SetAsInteger(seed * 100000 + i);
+                    ds.FieldByName("PAGE").SetAsInteger((i * 7 + seed) % 20 + 1);
+                    ds.FieldByName("KEYWORDS").SetAsString("writer " + std::to_string(seed));
+                    ds.Post();
+                    ++appends;
+                    // Edit one of the records this process wrote before.
+                    if (i % 2 == 1) {
+                        ds.Locate("PK", std::to_string(seed * 100000 + i / 2));
+                        try {
+                            ds.Edit();
+                            ds.FieldByName("PAGE").SetAsInteger(ds.FieldByName("PAGE").AsInteger() % 20 + 1);
+                            ds.Post();
+                            ++edits;
+                        } catch (const EDatabaseError&) {
+                            ++refused;
+                        }
+                    }
+                }
+                reply = "ok " + std::to_string(appends) + " " + std::to_string(edits) + " " + std::to_string(refused);
+            } else if (cmd == "hold") {
+                long rec = 0;
+                in >> rec;
+                ds.SetRecNo(rec);
+                ds.Edit();
+            } else if (cmd == "release") {
+                ds.Cancel();
+            } else if (cmd == "close") {
+                ds.Close();
+            } else {
+                reply = "error unknown command";
+            }
+        } catch (const std::exception& e) {
+            reply = std::string("error ") + e.what();
+        }
+        std::cout << reply << std::endl;
+    }
+    return 0;
+}
