@@ -491,17 +491,17 @@ void TfrmMain::Bookmarks1Click()
 {
     QMenu* gotoMenu = menu("Goto1");
     gotoMenu->clear(); // deletes the items it owns
-    const QList<TBookmark> bookmarks = dm1 ? dm1->Bookmarks : QList<TBookmark>();
+    const std::vector<TBookmark> bookmarks = dm1 ? dm1->Bookmarks : std::vector<TBookmark>();
     for (const TBookmark& b : bookmarks) {
         // The text is shown as written: an "&" in it is no accelerator.
-        QString caption = b.Text;
+        QString caption = qs(b.Text);
         caption.replace('&', "&&");
         auto* item = new QAction(caption, gotoMenu);
         item->setData(b.Page);
         connect(item, &QAction::triggered, this, [this, item] { runGuarded([this, item] { ComboBox2Click(item); }); });
         gotoMenu->addAction(item);
     }
-    gotoMenu->menuAction()->setEnabled(!bookmarks.isEmpty());
+    gotoMenu->menuAction()->setEnabled(!bookmarks.empty());
 }
 
 void TfrmMain::View1Click()

@@ -1,6 +1,6 @@
 // folivo-cli table: the commands that check tables from outside.
 #include "albumtable.h"
-#include "runtool.h"
+#include "tests/support/runtool.h"
 
 #include "dbase/dbasefld.h"
 #include "tests/support/tempdir.h"

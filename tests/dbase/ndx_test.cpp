@@ -1,7 +1,7 @@
 // NDX index files: the file as written, building, maintenance on insert,
 // update and delete, seeking and moving, files of other programs, damage.
 #include "albumtable.h"
-#include "runtool.h"
+#include "tests/support/runtool.h"
 
 #include "dbase/dbhandler.h"
 #include "dbase/dbfvalues.h"

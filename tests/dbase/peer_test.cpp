@@ -2,7 +2,7 @@
 // programs read the same here as in Perl XBase, and tables written here read
 // the same in Perl XBase (dbf_dump) and python3-dbfread.
 #include "albumtable.h"
-#include "runtool.h"
+#include "tests/support/runtool.h"
 
 #include "dbase/dbasefld.h"
 #include "dbase/dbfvalues.h"
@@ -221,8 +221,9 @@ TEST_F(PeerWrite, Python3DbfreadReadsWhatWeWrite)
     ASSERT_EQ(r.status, 0) << "python3-dbfread must be installed";
     // dbfread decodes CP850 itself.
     expectRows(r.out, [](const std::string& theirs, const Row& row) {
-        if (oemtext::fitsCp850(row.keywords))
+        if (oemtext::fitsCp850(row.keywords)) {
             EXPECT_EQ(theirs, row.keywords);
+        }
     });
 }
 

@@ -1,0 +1,178 @@
+// folivo-cli album, and albums made by it read with independent tools.
+#include "album/albumdef.h"
+#include "album/albumtable.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "tests/support/runtool.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ToolResult cli(const std::string& args)
+{
+    return runTool(std::string(FOLIVO_CLI) + " album " + args + " 2>&1");
+}
+
+class AlbumCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ToolResult r = cli("create " + shellQuote(dir.file("Trip: 2026.fvb")));
+        ASSERT_EQ(r.status, 0) << r.out;
+        albumFile = dir.file("Trip: 2026/Trip: 2026.fvb");
+        ASSERT_EQ(r.out, albumFile + "\n");
+    }
+
+    // Opens the album in this process, as the program does.
+    void open(TAlbum& album, TAlbumData& data)
+    {
+        album.ReadAlbumFile(albumFile);
+        data.OpenAlbumTable(album.GetPath(apDataBase));
+        data.Archiver.AddPlace(1, album.GetPath(apImages));
+        data.Archiver.AddPlace(2, album.GetPath(apThumbs));
+    }
+
+    // Places a stored photo with its page copy on a page.
+    void place(TAlbumData& data, int page, const std::string& photo)
+    {
+        const std::string image = data.Archiver.StoreFile(1, photo);
+        const std::string thumb = data.Archiver.StoreFile(2, "") + ".bmp";
+        std::FILE* f = std::fopen(data.Archiver.FullPath(2, thumb).c_str(), "w");
+        std::fclose(f);
+        TLedgerDataSet& t = data.tb_Images;
+        t.Append();
+        t.FieldByName("PK").SetAsInteger(std::stoll(data.Archiver.NextNumber(1, "ImagePK.cnt")));
+        t.FieldByName("PAGE").SetAsInteger(page);
+        t.FieldByName("IMAGE").SetAsString(image);
+        t.FieldByName("THUMB").SetAsString(thumb);
+        t.Post();
+    }
+
+    TempDir dir;
+    ScopedScriptedDialogs dialogs;
+    std::string albumFile;
+};
+
+TEST_F(AlbumCliTest, CreateMakesAnAlbumThatOtherToolsRead)
+{
+    const std::string d = dir.file("Trip: 2026/");
+    for (const char* sub : {"Database", "Images", "Thumbs"})
+        EXPECT_TRUE(directoryExists(d + sub));
+    const std::string bytes = readFileBytes(albumFile);
+    ASSERT_EQ(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 15), "\x0e" "Trip: 2026.fvb");
+
+    const ToolResult dump = runTool("dbf_dump --info " + shellQuote(d + "Database/album.dbf") + " 2>&1");
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    for (const char* line : {"Num of records:\t0\n", "Header length:\t449\n", "Record length:\t177\n",
+                             "Num fields:\t13\n", "1.\tPK              N       8       0\n",
+                             "4.\tKEYWORDS        C       64      0\n", "13.\tTHUMB           C       12      0\n"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << dump.out;
+    const ToolResult index = runTool("index_dump -n " + shellQuote(d + "Database/PAGES.NDX") + " PAGES 2>&1");
+    EXPECT_EQ(index.status, 0) << index.out;
+    EXPECT_EQ(index.out, "Total records: 0\n");
+
+    const ToolResult again = cli("create " + shellQuote(dir.file("Trip: 2026.fvb")));
+    EXPECT_EQ(again.status, 1) << "an existing album is never overwritten";
+}
+
+TEST_F(AlbumCliTest, InfoListsPagesObjectsAndCounters)
+{
+    {
+        TAlbum album;
+        TAlbumData data;
+        open(album, data);
+        const std::string photo = dir.write("IMG_0001.JPG", "jpeg");
+        place(data, 2, photo);
+        place(data, 2, photo);
+        place(data, 3, photo);
+        TPageData pd;
+        data.ReadPageData(2, pd);
+        pd.Color = 0x0000FF;
+        pd.Bookmark = "Beach";
+        data.WritePageData(2, pd);
+    }
+    const ToolResult r = cli("info " + shellQuote(albumFile));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("page 2: 297.00 x 210.00 mm, colour 255 (#FF0000), bookmark \"Beach\", 2 objects\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("page 3: no page record, 1 object\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("next number of record keys (Images/ImagePK.cnt): 5\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("next number of page copies (Thumbs/Archiver.cnt): 4\n"), std::string::npos) << r.out;
+}
+
+TEST_F(AlbumCliTest, CheckFindsWhatIsWrong)
+{
+    {
+        TAlbum album;
+        TAlbumData data;
+        open(album, data);
+        place(data, 1, dir.write("a.jpg", "a"));
+        place(data, 1, dir.write("b.jpg", "b"));
+    }
+    ToolResult r = cli("check " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "sound: 2 records, index, stored files and counters\n");
+
+    TAlbum album;
+    TAlbumData data;
+    open(album, data);
+    // A stored name leading out of the store, a missing file, a counter behind.
+    TLedgerDataSet& t = data.tb_Images;
+    t.SetIndexName("");
+    t.First();
+    t.Edit();
+    t.FieldByName("IMAGE").SetAsString("../../x.jpg");
+    t.Post();
+    std::remove(data.Archiver.FullPath(1, "00000002.jpg").c_str());
+    t.Close();
+    const std::string counter = album.GetPath(apThumbs) + "Archiver.cnt";
+    std::FILE* f = std::fopen(counter.c_str(), "wb");
+    std::fwrite("\x01\0\0\0", 1, 4, f);
+    std::fclose(f);
+
+    r = cli("check " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("problem: record 1: IMAGE \"../../x.jpg\" is not a stored file's name"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("problem: record 2: IMAGE 00000002.jpg is missing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("would hand out 1 again: the highest page copy number in use is 2"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(AlbumCliTest, ReindexRemovesDeletedRecords)
+{
+    {
+        TAlbum album;
+        TAlbumData data;
+        open(album, data);
+        for (int p = 1; p <= 3; ++p)
+            place(data, p, dir.write("p.jpg", "p"));
+        data.DeletePageRecords(2);
+    }
+    const std::string table = dir.file("Trip: 2026/Database/album.dbf");
+    EXPECT_EQ(readFileBytes(table).size(), 449u + 3 * 177 + 1);
+    const ToolResult r = cli("reindex " + shellQuote(albumFile));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "reindexed: 2 records\n");
+    EXPECT_EQ(readFileBytes(table).size(), 449u + 2 * 177 + 1);
+    EXPECT_EQ(cli("check " + shellQuote(albumFile)).status, 0);
+}
+
+TEST_F(AlbumCliTest, DamagedAlbumFileIsAClearError)
+{
+    const std::string bad = dir.write("bad.fvb", "short");
+    ToolResult r = cli("info " + shellQuote(bad));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("is damaged: it holds 5 bytes instead of 33."), std::string::npos) << r.out;
+    r = cli("check " + shellQuote(bad));
+    EXPECT_EQ(r.status, 1);
+    r = cli("frobnicate " + shellQuote(bad));
+    EXPECT_EQ(r.status, 2);
+}
+
+} // namespace
