@@ -300,10 +300,8 @@ static bool decodeDibAt(const uint8_t* data, size_t size, size_t pixelOffset, TR
                 g = extract(p, masks.m[1]);
                 b = extract(p, masks.m[2]);
                 if (useAlpha) {
-                    const uint8_t a = extract(p, masks.m[3]);
-                    r = codec::blend(r, colorRed(bg), a);
-                    g = codec::blend(g, colorGreen(bg), a);
-                    b = codec::blend(b, colorBlue(bg), a);
+                    codec::blendOver(d + x * 3, r, g, b, extract(p, masks.m[3]), bg);
+                    continue;
                 }
             }
             d[x * 3] = b;
@@ -407,8 +405,6 @@ bool decodeIcon(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
 
 bool encodeBMP(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     const bool one = bmp.is1();
     const size_t paletteBytes = one ? 8 : 0;
     const size_t rowBytes = bmp.stride(); // already padded to 4 bytes, as the file wants

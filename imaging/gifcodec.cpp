@@ -274,11 +274,7 @@ void medianCut(const std::vector<uint32_t>& hist, const std::vector<uint64_t>& s
 
 bool encodeGIF(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     const int w = bmp.width(), h = bmp.height();
-    if (w > 65535 || h > 65535)
-        return ctx.fail("The picture is too large for GIF");
     codec::Palette pal;
     std::vector<uint8_t> indexes(size_t(w) * h);
     if (bmp.is1()) {

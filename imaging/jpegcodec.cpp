@@ -406,8 +406,6 @@ bool encodeRows(EncodeJob* job)
 
 bool encodeJPEG(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     auto job = std::make_unique<EncodeJob>();
     std::memset(job.get(), 0, sizeof(EncodeJob));
     job->bmp = &bmp;

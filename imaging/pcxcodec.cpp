@@ -169,11 +169,7 @@ static void pcxPutLine(ByteBuffer& out, const uint8_t* line, size_t n)
 
 bool encodePCX(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     const int w = bmp.width(), h = bmp.height();
-    if (w > 65535 || h > 65535)
-        return ctx.fail("The picture is too large for PCX");
     const bool one = bmp.is1();
     const size_t bytesPerLine = one ? ((size_t(w) + 15) / 16) * 2 : ((size_t(w) + 1) / 2) * 2;
     out.assign(128, 0);

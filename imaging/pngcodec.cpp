@@ -139,9 +139,7 @@ bool readRows(PngJob* job)
                     uint8_t* d = out.scanLine(y);
                     for (int x = 0; x < w; ++x) {
                         const uint8_t* s = row + x * 4;
-                        d[x * 3] = codec::blend(s[0], colorBlue(bg), s[3]);
-                        d[x * 3 + 1] = codec::blend(s[1], colorGreen(bg), s[3]);
-                        d[x * 3 + 2] = codec::blend(s[2], colorRed(bg), s[3]);
+                        codec::blendOver(d + x * 3, s[2], s[1], s[0], s[3], bg);
                     }
                 } else if (job->invert) {
                     for (size_t i = 0, n = (size_t(w) + 7) / 8; i < n; ++i)
@@ -264,8 +262,6 @@ bool writeRows(PngJob* job)
 
 bool encodePNG(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     auto job = std::make_unique<PngJob>();
     std::memset(job.get(), 0, sizeof(PngJob));
     job->ctx = &ctx;

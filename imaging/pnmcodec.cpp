@@ -136,8 +136,6 @@ bool decodePNM(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContex
 
 bool encodePNM(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx, char kind)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     const int w = bmp.width(), h = bmp.height();
     char magic;
     if (kind == 'p' || (kind == 'x' && bmp.is1()))

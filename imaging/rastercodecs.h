@@ -53,6 +53,7 @@ bool decodeIcon(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
 // makes the masked pixels transparent (filled with the background).
 bool decodeDIB(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContext& ctx, bool icon);
 
+// Encoders get a bitmap that is not empty (TRasterIO refuses empty ones).
 bool encodeJPEG(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
 bool encodePNG(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
 bool encodeTIFF(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
@@ -75,6 +76,14 @@ inline void put32(ByteBuffer& b, uint32_t v) { put16(b, v & 0xFFFF); put16(b, v 
 inline uint8_t blend(unsigned value, unsigned background, unsigned alpha)
 {
     return uint8_t((value * alpha + background * (255 - alpha) + 127) / 255);
+}
+
+// Stores r, g, b blended by alpha over the background colour into a BGR pixel.
+inline void blendOver(uint8_t* bgr, unsigned r, unsigned g, unsigned b, unsigned alpha, TColor background)
+{
+    bgr[0] = blend(b, colorBlue(background), alpha);
+    bgr[1] = blend(g, colorGreen(background), alpha);
+    bgr[2] = blend(r, colorRed(background), alpha);
 }
 
 // Grey level of a BGR pixel (the weights the program's grey conversion uses).

@@ -11,6 +11,21 @@
 
 namespace {
 
+struct ExtensionRow
+{
+    const char* ext;
+    TRasterFileFormat format;
+};
+
+template <size_t N>
+TRasterFileFormat lookUp(const ExtensionRow (&table)[N], const std::string& ext)
+{
+    for (const ExtensionRow& row : table)
+        if (ext == row.ext)
+            return row.format;
+    return TRasterFileFormat::None;
+}
+
 std::string lowerExtension(const std::string& fileName)
 {
     std::string ext = extensionOf(fileName);
@@ -41,7 +56,7 @@ bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
 
 TRasterFileFormat readerForFile(const std::string& fileName)
 {
-    static const struct { const char* ext; TRasterFileFormat format; } table[] = {
+    static const ExtensionRow table[] = {
         {".jpg", TRasterFileFormat::JPEG}, {".jpeg", TRasterFileFormat::JPEG}, {".jpe", TRasterFileFormat::JPEG},
         {".png", TRasterFileFormat::PNG},
         {".tif", TRasterFileFormat::TIFF}, {".tiff", TRasterFileFormat::TIFF},
@@ -56,16 +71,12 @@ TRasterFileFormat readerForFile(const std::string& fileName)
         {".pxm", TRasterFileFormat::PortablePixmap}, {".ppm", TRasterFileFormat::PortablePixmap},
         {".pgm", TRasterFileFormat::PortablePixmap}, {".pbm", TRasterFileFormat::PortablePixmap},
     };
-    const std::string ext = lowerExtension(fileName);
-    for (const auto& row : table)
-        if (ext == row.ext)
-            return row.format;
-    return TRasterFileFormat::None;
+    return lookUp(table, lowerExtension(fileName));
 }
 
 TRasterFileFormat writerForFile(const std::string& fileName)
 {
-    static const struct { const char* ext; TRasterFileFormat format; } table[] = {
+    static const ExtensionRow table[] = {
         {".jpg", TRasterFileFormat::JPEG}, {".jpeg", TRasterFileFormat::JPEG},
         {".pcx", TRasterFileFormat::PCX},
         {".gif", TRasterFileFormat::GIF},
@@ -76,11 +87,7 @@ TRasterFileFormat writerForFile(const std::string& fileName)
         {".pxm", TRasterFileFormat::PortablePixmap}, {".pbm", TRasterFileFormat::PortablePixmap},
         {".pgm", TRasterFileFormat::PortablePixmap}, {".ppm", TRasterFileFormat::PortablePixmap},
     };
-    const std::string ext = lowerExtension(fileName);
-    for (const auto& row : table)
-        if (ext == row.ext)
-            return row.format;
-    return TRasterFileFormat::None;
+    return lookUp(table, lowerExtension(fileName));
 }
 
 void TRasterIO::fail(const std::string& reason)
@@ -89,11 +96,16 @@ void TRasterIO::fail(const std::string& reason)
     m_failReason = reason;
 }
 
-void TRasterIO::LoadFromFile(const std::string& fileName)
+bool TRasterIO::begin()
 {
     m_failed = false;
     m_failReason.clear();
-    if (!target())
+    return target() != nullptr;
+}
+
+void TRasterIO::LoadFromFile(const std::string& fileName)
+{
+    if (!begin())
         return;
     const TRasterFileFormat format = readerForFile(fileName);
     if (format == TRasterFileFormat::None) {
@@ -108,11 +120,9 @@ void TRasterIO::LoadFromFile(const std::string& fileName)
 
 void TRasterIO::LoadFromMemory(const uint8_t* data, size_t size, TRasterFileFormat format)
 {
-    m_failed = false;
-    m_failReason.clear();
-    TRasterBitmap* dest = target();
-    if (!dest)
+    if (!begin())
         return;
+    TRasterBitmap* dest = target();
     if (format != TRasterFileFormat::JPEG)
         Params.Markers.clear();
     CodecContext ctx;
@@ -158,9 +168,7 @@ void TRasterIO::LoadFromMemory(const uint8_t* data, size_t size, TRasterFileForm
 
 void TRasterIO::SaveToFile(const std::string& fileName)
 {
-    m_failed = false;
-    m_failReason.clear();
-    if (!target())
+    if (!begin())
         return;
     const TRasterFileFormat format = writerForFile(fileName);
     if (format == TRasterFileFormat::None) {
@@ -172,23 +180,23 @@ void TRasterIO::SaveToFile(const std::string& fileName)
 
 void TRasterIO::SaveToFileJPEG(const std::string& fileName)
 {
-    m_failed = false;
-    m_failReason.clear();
-    if (target())
+    if (begin())
         save(fileName, TRasterFileFormat::JPEG);
 }
 
 void TRasterIO::SaveToFileBMP(const std::string& fileName)
 {
-    m_failed = false;
-    m_failReason.clear();
-    if (target())
+    if (begin())
         save(fileName, TRasterFileFormat::BMP);
 }
 
 void TRasterIO::save(const std::string& fileName, TRasterFileFormat format)
 {
     const TRasterBitmap& bmp = *target();
+    if (bmp.empty()) {
+        fail("There is no picture to write");
+        return;
+    }
     CodecContext ctx;
     ctx.background = Background();
     ctx.params = &Params;

@@ -113,6 +113,8 @@ public:
     const TRasterFileInfo& FileInfo() const { return m_info; }
 
 private:
+    // Clears Failed; false without a target.
+    bool begin();
     void save(const std::string& fileName, TRasterFileFormat format);
     void fail(const std::string& reason);
 

@@ -183,9 +183,8 @@ bool decodeTarga(const uint8_t* data, size_t size, TRasterBitmap& out, CodecCont
             bool attr = false;
             readPixel(s + size_t(x) * size_t(bytes), bytes, mapped ? &pal : nullptr, grey, r, g, b, a, attr);
             if (useAlpha && attr) {
-                r = codec::blend(r, colorRed(bg), a);
-                g = codec::blend(g, colorGreen(bg), a);
-                b = codec::blend(b, colorBlue(bg), a);
+                codec::blendOver(d + outX * 3, r, g, b, a, bg);
+                continue;
             }
             d[outX * 3] = b;
             d[outX * 3 + 1] = g;
@@ -203,11 +202,7 @@ bool decodeTarga(const uint8_t* data, size_t size, TRasterBitmap& out, CodecCont
 
 bool encodeTarga(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     const int w = bmp.width(), h = bmp.height();
-    if (w > 65535 || h > 65535)
-        return ctx.fail("The picture is too large for Targa");
     const bool one = bmp.is1();
     const int bytes = one ? 1 : 3;
     out.assign(18, 0);

@@ -186,9 +186,7 @@ bool decodeTIFF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
                     // libtiff hands premultiplied values for associated alpha
                     // and plain ones otherwise; blending plain values is what
                     // both look like over the background.
-                    d[x * 3] = codec::blend(b, colorBlue(bg), a);
-                    d[x * 3 + 1] = codec::blend(g, colorGreen(bg), a);
-                    d[x * 3 + 2] = codec::blend(r, colorRed(bg), a);
+                    codec::blendOver(d + x * 3, r, g, b, a, bg);
                 } else {
                     d[x * 3] = uint8_t(b);
                     d[x * 3 + 1] = uint8_t(g);
@@ -221,8 +219,6 @@ bool decodeTIFF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
 
 bool encodeTIFF(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
 {
-    if (bmp.empty())
-        return ctx.fail("There is no picture to write");
     MemFile f;
     f.sink = &out;
     out.clear();

@@ -67,6 +67,25 @@ void save(TRasterIO& io, const std::string& file)
         throw std::runtime_error(file + ": " + io.FailReason());
 }
 
+// A picture read from a file, with the component that read it (and that
+// writes it again, keeping what the file said about itself).
+struct Picture
+{
+    TRasterBitmap bitmap;
+    TRasterIO io;
+    TRasterProc proc;
+
+    explicit Picture(const std::string& file)
+    {
+        io.SetAttachedBitmap(&bitmap);
+        proc.SetAttachedBitmap(&bitmap);
+        load(io, file);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    void saveAs(const std::string& file) { save(io, file); }
+};
+
 const char* markerName(uint8_t code, char* buf)
 {
     if (code == 0xFE)
@@ -79,10 +98,9 @@ int runInfo(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
         throw UsageError("info takes one FILE");
-    TRasterBitmap bmp;
-    TRasterIO io;
-    io.SetAttachedBitmap(&bmp);
-    load(io, args[0]);
+    Picture picture(args[0]);
+    const TRasterIO& io = picture.io;
+    const TRasterBitmap& bmp = picture.bitmap;
     const TRasterFileInfo& info = io.FileInfo();
     std::cout << "format: " << info.Format << "\n"
               << "size: " << info.Width << " x " << info.Height << "\n"
@@ -127,13 +145,10 @@ int runConvert(const std::vector<std::string>& args)
     }
     if (files.size() != 2)
         throw UsageError("convert takes IN and OUT");
-    TRasterBitmap bmp;
-    TRasterIO io;
-    io.SetAttachedBitmap(&bmp);
-    load(io, files[0]);
+    Picture picture(files[0]);
     if (quality)
-        io.Params.JPEGQuality = *quality;
-    save(io, files[1]);
+        picture.io.Params.JPEGQuality = *quality;
+    picture.saveAs(files[1]);
     return ExitOk;
 }
 
@@ -230,14 +245,9 @@ int runResample(const std::vector<std::string>& args)
     const int w = intArgument(rest[2], "W"), h = intArgument(rest[3], "H");
     if ((w < 1 && w != -1) || (h < 1 && h != -1) || (w == -1 && h == -1))
         throw UsageError("W and H must be positive, or one of them -1");
-    TRasterBitmap bmp;
-    TRasterIO io;
-    io.SetAttachedBitmap(&bmp);
-    load(io, rest[0]);
-    TRasterProc proc;
-    proc.SetAttachedBitmap(&bmp);
-    proc.Resample(w, h, filter);
-    save(io, rest[1]);
+    Picture picture(rest[0]);
+    picture.proc.Resample(w, h, filter);
+    picture.saveAs(rest[1]);
     return ExitOk;
 }
 
@@ -246,17 +256,12 @@ int runRotate(const std::vector<std::string>& args)
     if (args.size() != 3)
         throw UsageError("rotate takes IN OUT ANGLE");
     const int angle = intArgument(args[2], "ANGLE");
-    TRasterBitmap bmp;
-    TRasterIO io;
-    io.SetAttachedBitmap(&bmp);
-    load(io, args[0]);
-    if (!bmp.is24())
-        bmp = bmp.to24();
-    TRasterProc proc;
-    proc.SetAttachedBitmap(&bmp);
-    proc.SetBackground(0xFFFFFF);
-    proc.Rotate(angle, true);
-    save(io, args[1]);
+    Picture picture(args[0]);
+    if (!picture.bitmap.is24())
+        picture.bitmap = picture.bitmap.to24();
+    picture.proc.SetBackground(0xFFFFFF);
+    picture.proc.Rotate(angle, true);
+    picture.saveAs(args[1]);
     return ExitOk;
 }
 
@@ -264,14 +269,9 @@ int runGray(const std::vector<std::string>& args)
 {
     if (args.size() != 2)
         throw UsageError("gray takes IN OUT");
-    TRasterBitmap bmp;
-    TRasterIO io;
-    io.SetAttachedBitmap(&bmp);
-    load(io, args[0]);
-    TRasterProc proc;
-    proc.SetAttachedBitmap(&bmp);
-    proc.ConvertToGray();
-    save(io, args[1]);
+    Picture picture(args[0]);
+    picture.proc.ConvertToGray();
+    picture.saveAs(args[1]);
     return ExitOk;
 }
 
