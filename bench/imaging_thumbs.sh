@@ -9,9 +9,11 @@
 #   thumbnails  folivo-cli image thumb (one process for all files)
 #               a shell loop of djpeg -scale 1/8 (the decode floor)
 #               vipsthumbnail --size 100x100, mogrify -thumbnail 100x100
-#   full decode folivo-cli image convert X.jpg X.bmp  /  djpeg -bmp
+#   full decode folivo-cli image info X.jpg (decodes the whole picture)
+#               /  djpeg -outfile /dev/null
 #   encode      folivo-cli image convert X.ppm X.jpg --quality 90  /  cjpeg -quality 90
-# with wall time and peak memory (GNU time) for each.
+# with wall time, processor time (user + system) and peak memory (GNU time)
+# for each. On a shared machine the processor time is the steadier figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/release}
@@ -50,9 +52,9 @@ files=("$photos"/*.jpg)
 measure() { # name command...
   local name=$1; shift
   local log=$work/time.log
-  /usr/bin/time -f "%e %M" -o "$log" taskset -c 0 "$@" >/dev/null 2>&1 || { echo "$name failed" >&2; }
-  read -r secs kb < "$log"
-  printf "%-34s %8.2f s  %8d KB peak\n" "$name" "$secs" "$kb"
+  /usr/bin/time -f "%e %U %S %M" -o "$log" taskset -c 0 "$@" >/dev/null 2>&1 || { echo "$name failed" >&2; }
+  read -r secs user sys kb < "$log"
+  printf "%-38s %7.2f s wall %7.2f s cpu %8d KB peak\n" "$name" "$secs" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$kb"
 }
 
 out=$work/out
@@ -66,8 +68,8 @@ measure "mogrify -thumbnail 100x100" /usr/bin/mogrify -define jpeg:size=200x200 
 
 sample=("${files[@]:0:20}")
 echo "Full-size decode of ${#sample[@]} photos:"
-measure "folivo-cli image convert to BMP" bash -c 'for f in "$@"; do "'"$cli"'" image convert "$f" "'"$out"'/d.bmp"; done' _ "${sample[@]}"
-measure "djpeg -bmp" bash -c 'for f in "$@"; do djpeg -bmp -outfile "'"$out"'/d.bmp" "$f"; done' _ "${sample[@]}"
+measure "folivo-cli image info" bash -c 'for f in "$@"; do "'"$cli"'" image info "$f"; done' _ "${sample[@]}"
+measure "djpeg -outfile /dev/null" bash -c 'for f in "$@"; do djpeg -outfile /dev/null "$f"; done' _ "${sample[@]}"
 djpeg -pnm -outfile "$out/e.ppm" "${files[0]}"
 echo "Encode at quality 90, 20 times:"
 measure "folivo-cli image convert PPM to JPEG" bash -c 'for i in $(seq 20); do "'"$cli"'" image convert "$1" "'"$out"'/e.jpg" --quality 90; done' _ "$out/e.ppm"

@@ -261,6 +261,7 @@ static bool decodeDibAt(const uint8_t* data, size_t size, size_t pixelOffset, TR
     }
     const TColor bg = ctx.background;
     for (int y = 0; y < h; ++y) {
+        ctx.report(int(int64_t(y) * 100 / h));
         const int fileRow = y;
         const int outRow = info.topDown ? y : h - 1 - y;
         uint8_t* d = out.scanLine(outRow);
@@ -271,6 +272,10 @@ static bool decodeDibAt(const uint8_t* data, size_t size, size_t pixelOffset, TR
             continue;
         }
         const uint8_t* s = (rle8 || rle4) ? nullptr : px + size_t(fileRow) * rowBytes;
+        if (bpp == 24) {
+            std::memcpy(d, s, size_t(w) * 3); // the file's order is the bitmap's
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             uint8_t r, g, b;
             if (bpp <= 8) {
@@ -308,7 +313,6 @@ static bool decodeDibAt(const uint8_t* data, size_t size, size_t pixelOffset, TR
             d[x * 3 + 1] = g;
             d[x * 3 + 2] = r;
         }
-        ctx.report(int(int64_t(y + 1) * 100 / h));
     }
 
     if (icon && !useAlpha) {

@@ -265,7 +265,7 @@ bool decodeJPEG(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
                                                        params.RequestedWidth, params.RequestedHeight);
     if (!prepareOutput(job.get(), denominator, dctMethod(params.JPEGDCTMethod)))
         return libraryFailure();
-    if (!codec::allocate(out, c.output_width, c.output_height, TPixelFormat::pf24bit, ctx))
+    if (!codec::allocate(out, c.output_width, c.output_height, TPixelFormat::pf24bit, ctx, false))
         return false;
     if (!decodeRows(job.get()))
         return libraryFailure();

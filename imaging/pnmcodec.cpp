@@ -88,10 +88,27 @@ bool decodePNM(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContex
     if (!codec::allocate(out, w, h, bitmap ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx))
         return false;
 
-    auto scale = [maxval](uint32_t v) { return uint8_t((std::min(v, maxval) * 255u + maxval / 2) / maxval); };
+    // Sample values to 0..255, one table for the whole picture.
+    std::vector<uint8_t> scaled(size_t(maxval) + 1);
+    for (uint32_t v = 0; v <= maxval; ++v)
+        scaled[v] = uint8_t((v * 255u + maxval / 2) / maxval);
+    auto scale = [&](uint32_t v) { return scaled[std::min(v, maxval)]; };
     for (uint32_t y = 0; y < h; ++y) {
         uint8_t* d = out.scanLine(int(y));
-        if (kind == 4) {
+        if (!text && sampleBytes == 1 && !bitmap) {
+            // Binary bytes: straight through the table.
+            const uint8_t* s = rd.p + size_t(y) * rowBytes;
+            if (channels == 3) {
+                for (uint32_t x = 0; x < w; ++x, s += 3, d += 3) {
+                    d[0] = scaled[std::min<uint32_t>(s[2], maxval)];
+                    d[1] = scaled[std::min<uint32_t>(s[1], maxval)];
+                    d[2] = scaled[std::min<uint32_t>(s[0], maxval)];
+                }
+            } else {
+                for (uint32_t x = 0; x < w; ++x, d += 3)
+                    d[0] = d[1] = d[2] = scaled[std::min<uint32_t>(s[x], maxval)];
+            }
+        } else if (kind == 4) {
             const uint8_t* s = rd.p + size_t(y) * rowBytes;
             for (size_t k = 0; k < rowBytes; ++k)
                 d[k] = uint8_t(~s[k]);

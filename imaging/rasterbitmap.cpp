@@ -23,7 +23,7 @@ size_t TRasterBitmap::strideFor(int width, TPixelFormat format)
     return ((bitsPerRow + 31) / 32) * 4;
 }
 
-void TRasterBitmap::allocate(int width, int height, TPixelFormat format)
+void TRasterBitmap::allocate(int width, int height, TPixelFormat format, bool zeroed)
 {
     if (!sizeAllowed(width, height))
         throw std::length_error("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
@@ -31,7 +31,7 @@ void TRasterBitmap::allocate(int width, int height, TPixelFormat format)
     const size_t bytes = stride * size_t(height);
     std::unique_ptr<uint8_t[]> data;
     if (bytes > 0)
-        data.reset(new uint8_t[bytes]());
+        data.reset(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes]);
     m_data = std::move(data);
     m_width = width;
     m_height = height;
@@ -39,12 +39,12 @@ void TRasterBitmap::allocate(int width, int height, TPixelFormat format)
     m_stride = stride;
 }
 
-bool TRasterBitmap::tryAllocate(int width, int height, TPixelFormat format)
+bool TRasterBitmap::tryAllocate(int width, int height, TPixelFormat format, bool zeroed)
 {
     if (!sizeAllowed(width, height))
         return false;
     try {
-        allocate(width, height, format);
+        allocate(width, height, format, zeroed);
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -46,13 +46,14 @@ public:
     static size_t strideFor(int width, TPixelFormat format);
 
     // Makes the bitmap width x height in the format; the pixels are zero
-    // (black). Throws std::length_error for a size sizeAllowed() refuses and
+    // (black) unless zeroed is false (for a decoder that writes every pixel).
+    // Throws std::length_error for a size sizeAllowed() refuses and
     // std::bad_alloc when memory runs out. A zero width or height gives an
     // empty bitmap that keeps its format.
-    void allocate(int width, int height, TPixelFormat format);
+    void allocate(int width, int height, TPixelFormat format, bool zeroed = true);
     // allocate() without exceptions: false (and the bitmap unchanged) when
     // the size is refused or memory runs out.
-    bool tryAllocate(int width, int height, TPixelFormat format);
+    bool tryAllocate(int width, int height, TPixelFormat format, bool zeroed = true);
     void clear();
 
     int width() const { return m_width; }

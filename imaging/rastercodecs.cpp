@@ -2,13 +2,13 @@
 
 namespace codec {
 
-bool allocate(TRasterBitmap& out, int64_t width, int64_t height, TPixelFormat format, CodecContext& ctx)
+bool allocate(TRasterBitmap& out, int64_t width, int64_t height, TPixelFormat format, CodecContext& ctx, bool zeroed)
 {
     if (width <= 0 || height <= 0)
         return ctx.fail("The picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
     if (!TRasterBitmap::sizeAllowed(width, height))
         return ctx.fail("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)");
-    if (!out.tryAllocate(int(width), int(height), format))
+    if (!out.tryAllocate(int(width), int(height), format, zeroed))
         return ctx.fail("Not enough memory for a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
     return true;
 }

@@ -101,7 +101,9 @@ inline bool getBit(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x &
 
 // Allocates out as width x height; on a refused size or lack of memory sets
 // the reason and returns false.
-bool allocate(TRasterBitmap& out, int64_t width, int64_t height, TPixelFormat format, CodecContext& ctx);
+// zeroed false: the decoder writes every pixel itself.
+bool allocate(TRasterBitmap& out, int64_t width, int64_t height, TPixelFormat format, CodecContext& ctx,
+              bool zeroed = true);
 
 // A palette of up to 256 colours and whether it is plain black and white
 // (entry 0 black, entry 1 white, or the reverse: inverted true).

@@ -33,6 +33,8 @@ std::string lowerExtension(const std::string& fileName)
     return ext;
 }
 
+// A whole file read into memory. (Not mapped: a file cut short by another
+// program while mapped would kill the process with SIGBUS.)
 bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
 {
     OsFile file;
