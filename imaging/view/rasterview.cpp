@@ -110,8 +110,10 @@ void TRasterView::resizeEvent(QResizeEvent* event)
 
 void TRasterView::hostBitmapChanged()
 {
-    // A selection that no longer fits the picture goes.
-    if (m_hasSelection && (m_selection.Right > m_bitmap.width() || m_selection.Bottom > m_bitmap.height()))
+    // A picture of another size (a rotation, another file) takes the
+    // selection with it; a change of pixels keeps it, even where a
+    // ratio-held selection reaches below the picture.
+    if (m_hasSelection && (m_bitmap.width() != m_selectionBitmapWidth || m_bitmap.height() != m_selectionBitmapHeight))
         ClearSelection();
     Update();
     BitmapChanged();
@@ -209,6 +211,8 @@ void TRasterView::ClearSelection()
 
 void TRasterView::SetSelectionRect(const TRSRect& rect)
 {
+    m_selectionBitmapWidth = m_bitmap.width();
+    m_selectionBitmapHeight = m_bitmap.height();
     m_selection = rect;
     m_hasSelection = true;
     selectionChanged();

@@ -183,6 +183,7 @@ private:
     TRSSelectionBase m_selectionBase = rssbClientArea;
     bool m_hasSelection = false;
     TRSRect m_selection;
+    int m_selectionBitmapWidth = 0, m_selectionBitmapHeight = 0; // the picture's size when it was made
     int m_offsetX = 0, m_offsetY = 0, m_visibleWidth = 0, m_visibleHeight = 0;
 
     enum class Drag { None, Pending, Select, Grip, Scroll };

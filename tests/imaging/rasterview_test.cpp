@@ -1,6 +1,7 @@
 // TRasterView on the offscreen platform: mapping, zoom, backgrounds, the
 // mouse selection with its grips, and a subclass that constrains it.
 #include "imaging/rasterio.h"
+#include "imaging/rasterproc.h"
 #include "imaging/view/rasterview.h"
 #include "tests/imaging/imagingtest.h"
 #include "tests/support/tempdir.h"
@@ -266,7 +267,14 @@ TEST(RasterView, LoadingThroughAnAttachedIORepaintsAndDetachesOnDestruction)
         EXPECT_EQ(io.Background(), rgbColor(1, 2, 3));
         io.LoadFromFile(dir.file("p.png"));
         EXPECT_EQ(view->Bitmap().width(), 64);
-        EXPECT_FALSE(view->HasSelection()) << "a selection outside the new picture goes";
+        EXPECT_FALSE(view->HasSelection()) << "a picture of another size takes the selection with it";
+        // A selection reaching below the picture (held to a ratio) survives a change of pixels.
+        view->SetSelectionRect({0, 20, 40, 50});
+        TRasterProc proc;
+        proc.SetAttachedRaster(view.get());
+        proc.ConvertToGray();
+        EXPECT_TRUE(view->HasSelection());
+        EXPECT_EQ(view->Bitmap().pixel(5, 25) & 0xFF, (view->Bitmap().pixel(5, 25) >> 8) & 0xFF);
     }
     EXPECT_EQ(io.AttachedRaster(), nullptr);
 }
