@@ -72,4 +72,20 @@ TEST(CliImage, ThumbResampleRotateGray)
     EXPECT_EQ(g.pixel(10, 10) & 0xFF, (g.pixel(10, 10) >> 16) & 0xFF);
 }
 
+TEST(CliImage, AWriteThatFailsHalfWayReportsAndLeavesNoPartialFile)
+{
+    // A file size limit stands in for a full disk: writes beyond it fail.
+    TempDir dir;
+    savePicture(makeTestPicture(300, 200), dir.file("big.ppm"));
+    int rc = 0;
+    const std::string out = dir.file("out.bmp");
+    const std::string log = runCommand("bash -c " + shellQuote("trap '' XFSZ; ulimit -f 16; " + std::string(FOLIVO_CLI)
+                                                               + " image convert " + shellQuote(dir.file("big.ppm")) + " "
+                                                               + shellQuote(out)) + " 2>&1",
+                                       &rc);
+    EXPECT_EQ(rc, 1) << log;
+    EXPECT_NE(log.find("Cannot write file " + out), std::string::npos) << log;
+    EXPECT_TRUE(readFileBytes(out).empty()) << "the partial file is removed";
+}
+
 } // namespace
