@@ -184,10 +184,10 @@ TEST(PeerWriters, OtherProgramsReadWhatWeWrite)
             ASSERT_FALSE(theirs.empty()) << ext;
             if (ext == std::string(".pgm") && src == &colour) {
                 EXPECT_GT(theirs.width(), 0);
-                continue; // grey by design
+                continue; // a .pgm file is grey
             }
             if (ext == std::string(".pbm") && src == &colour)
-                continue; // thresholded by design
+                continue; // a .pbm file is thresholded to black and white
             EXPECT_EQ(maxDifference(picture, theirs), 0) << ext << (src == &bw ? " 1-bit" : "");
         }
     int rc = 0;
