@@ -72,7 +72,17 @@ toff_t memSize(thandle_t h)
     auto* f = static_cast<MemFile*>(h);
     return f->sink ? f->sink->size() : f->size;
 }
-int memMap(thandle_t, void**, toff_t*) { return 0; }
+// Reading: the file is already in memory, so libtiff may use it as a
+// mapping (libtiff's own path for mapped files is the one most used).
+int memMap(thandle_t h, void** base, toff_t* size)
+{
+    auto* f = static_cast<MemFile*>(h);
+    if (f->sink || !f->data)
+        return 0;
+    *base = const_cast<uint8_t*>(f->data);
+    *size = f->size;
+    return 1;
+}
 void memUnmap(thandle_t, void*, toff_t) {}
 
 int errorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
@@ -116,7 +126,7 @@ bool decodeTIFF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
     MemFile f;
     f.data = data;
     f.size = size;
-    TiffPtr tif = openMemory(f, "rm");
+    TiffPtr tif = openMemory(f, "r");
     if (!tif)
         return ctx.fail("Damaged TIFF file: " + (f.message.empty() ? std::string("cannot read its header") : f.message));
 
@@ -183,10 +193,11 @@ bool decodeTIFF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
                 const uint32_t p = s[x];
                 const unsigned r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p), a = TIFFGetA(p);
                 if (hasAlpha && a != 255) {
-                    // libtiff hands premultiplied values for associated alpha
-                    // and plain ones otherwise; blending plain values is what
-                    // both look like over the background.
-                    codec::blendOver(d + x * 3, r, g, b, a, bg);
+                    // The RGBA interface hands premultiplied colours for
+                    // associated and unassociated alpha alike.
+                    d[x * 3] = uint8_t(std::min(255u, b + (colorBlue(bg) * (255 - a) + 127) / 255));
+                    d[x * 3 + 1] = uint8_t(std::min(255u, g + (colorGreen(bg) * (255 - a) + 127) / 255));
+                    d[x * 3 + 2] = uint8_t(std::min(255u, r + (colorRed(bg) * (255 - a) + 127) / 255));
                 } else {
                     d[x * 3] = uint8_t(b);
                     d[x * 3 + 1] = uint8_t(g);
