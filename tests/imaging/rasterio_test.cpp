@@ -61,9 +61,12 @@ TEST(RasterIO, UnknownExtensionsFailWithoutTouchingTargetOrDisk)
     io.LoadFromFile(text);
     EXPECT_TRUE(io.Failed());
     EXPECT_TRUE(bmp.samePixels(before));
-    // A known extension clears Failed again.
-    io.SaveToFile(dir.file("x.bmp"));
+    // A known extension, in any case, clears Failed again.
+    io.SaveToFile(dir.file("UP.JPG"));
     EXPECT_FALSE(io.Failed());
+    io.LoadFromFile(dir.file("UP.JPG"));
+    EXPECT_FALSE(io.Failed());
+    EXPECT_EQ(io.FileInfo().Format, "JPEG");
 }
 
 TEST(RasterIO, OpenAndCreateErrorsRaiseTheirMessages)
