@@ -33,20 +33,31 @@ std::string lowerExtension(const std::string& fileName)
     return ext;
 }
 
-// A whole file read into memory. (Not mapped: a file cut short by another
-// program while mapped would kill the process with SIGBUS.)
-bool readWholeFile(const std::string& fileName, std::vector<uint8_t>& bytes)
+// A whole file read into the component's buffer, which is kept for the next
+// file (a grid or a command reads hundreds in a row) unless it grew large.
+// (Not mapped: a file cut short by another program while mapped would kill
+// the process with SIGBUS.)
+bool readWholeFile(const std::string& fileName, std::unique_ptr<uint8_t[]>& buffer, size_t& capacity, size_t& size)
 {
     OsFile file;
     if (!file.open(fileName, OsFile::ReadOnly, OsFile::DenyNone, OsFile::OpenExisting))
         return false;
-    const long long size = file.size();
-    if (size < 0 || uint64_t(size) > (uint64_t(1) << 31))
+    const long long length = file.size();
+    if (length < 0 || uint64_t(length) > (uint64_t(1) << 31))
         return false;
-    bytes.resize(size_t(size));
+    size = size_t(length);
+    if (size > capacity || !buffer) {
+        try {
+            buffer.reset(new uint8_t[std::max<size_t>(size, 1)]); // no need to clear: every byte is read
+        } catch (const std::bad_alloc&) {
+            capacity = 0;
+            return false;
+        }
+        capacity = std::max<size_t>(size, 1);
+    }
     size_t done = 0;
-    while (done < bytes.size()) {
-        const long long n = file.read(done, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const long long n = file.read(done, buffer.get() + done, size - done);
         if (n <= 0)
             return false;
         done += size_t(n);
@@ -114,10 +125,14 @@ void TRasterIO::LoadFromFile(const std::string& fileName)
         fail("Unknown picture file type \"" + extensionOf(fileName) + "\"");
         return;
     }
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(fileName, bytes))
+    size_t size = 0;
+    if (!readWholeFile(fileName, m_fileBuffer, m_fileCapacity, size))
         throw ERasterError("Cannot open file " + fileName);
-    LoadFromMemory(bytes.data(), bytes.size(), format);
+    LoadFromMemory(m_fileBuffer.get(), size, format);
+    if (m_fileCapacity > (size_t(16) << 20)) {
+        m_fileBuffer.reset();
+        m_fileCapacity = 0;
+    }
 }
 
 void TRasterIO::LoadFromMemory(const uint8_t* data, size_t size, TRasterFileFormat format)

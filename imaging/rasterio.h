@@ -28,6 +28,7 @@
 #include "imaging/rastercomponent.h"
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -121,4 +122,6 @@ private:
     bool m_failed = false;
     std::string m_failReason;
     TRasterFileInfo m_info;
+    std::unique_ptr<uint8_t[]> m_fileBuffer; // the last file read, kept for the next one
+    size_t m_fileCapacity = 0;
 };

@@ -3,8 +3,7 @@
 // pixel's centre mapped into the input and, when shrinking, widened by the
 // reduction factor so every input pixel contributes. Weights are normalised
 // and kept as 14-bit fixed point; positions beyond the edge repeat the edge
-// pixel. The horizontal pass runs first into a buffer of output width, so a
-// large reduction costs little in the vertical pass.
+// pixel. Each pass writes 8-bit pixels.
 #include "imaging/resample.h"
 
 #include <algorithm>
@@ -156,6 +155,59 @@ TRasterBitmap stretch(const TRasterBitmap& src, int width, int height)
     return dst;
 }
 
+using PassProgress = std::function<void(int done, int total)>;
+
+// Scales every row of src to width (the height stays).
+TRasterBitmap horizontalPass(const TRasterBitmap& src, const Contributions& cx, int width, const PassProgress& report)
+{
+    TRasterBitmap out(width, src.height(), TPixelFormat::pf24bit);
+    for (int y = 0; y < src.height(); ++y) {
+        const uint8_t* s = src.scanLine(y);
+        uint8_t* d = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int* idx = &cx.index[size_t(cx.offset[size_t(x)])];
+            const int32_t* wt = &cx.weights[size_t(cx.offset[size_t(x)])];
+            int32_t b = 0, g = 0, r = 0;
+            for (int k = 0, n = cx.count[size_t(x)]; k < n; ++k) {
+                const uint8_t* p = s + idx[k] * 3;
+                b += p[0] * wt[k];
+                g += p[1] * wt[k];
+                r += p[2] * wt[k];
+            }
+            d[x * 3] = clampByte(b);
+            d[x * 3 + 1] = clampByte(g);
+            d[x * 3 + 2] = clampByte(r);
+        }
+        report(y + 1, src.height());
+    }
+    return out;
+}
+
+// Scales every column of src to height (the width stays).
+TRasterBitmap verticalPass(const TRasterBitmap& src, const Contributions& cy, int height, const PassProgress& report)
+{
+    const int rowBytes = src.width() * 3;
+    TRasterBitmap out(src.width(), height, TPixelFormat::pf24bit);
+    std::vector<int32_t> acc(static_cast<size_t>(rowBytes));
+    for (int y = 0; y < height; ++y) {
+        std::fill(acc.begin(), acc.end(), 0);
+        const int* idx = &cy.index[size_t(cy.offset[size_t(y)])];
+        const int32_t* wt = &cy.weights[size_t(cy.offset[size_t(y)])];
+        int32_t* __restrict a = acc.data(); // no aliasing: lets the compiler vectorise
+        for (int k = 0, n = cy.count[size_t(y)]; k < n; ++k) {
+            const uint8_t* __restrict s = src.scanLine(idx[k]);
+            const int32_t weight = wt[k];
+            for (int i = 0; i < rowBytes; ++i)
+                a[i] += s[i] * weight;
+        }
+        uint8_t* __restrict d = out.scanLine(y);
+        for (int i = 0; i < rowBytes; ++i)
+            d[i] = clampByte(a[i]);
+        report(y + 1, height);
+    }
+    return out;
+}
+
 } // namespace
 
 TRasterBitmap resampleBitmap(const TRasterBitmap& src, int width, int height, TResampleFilter filter,
@@ -175,51 +227,18 @@ TRasterBitmap resampleBitmap(const TRasterBitmap& src, int width, int height, TR
     const Contributions cx = contributions(sw, width, filter);
     const Contributions cy = contributions(sh, height, filter);
 
-    // Horizontal pass: only the source rows the vertical pass reads.
-    std::vector<char> rowNeeded(size_t(sh), 0);
-    for (int v : cy.index)
-        rowNeeded[size_t(v)] = 1;
-    TRasterBitmap mid(width, sh, TPixelFormat::pf24bit);
-    for (int y = 0; y < sh; ++y) {
-        if (!rowNeeded[size_t(y)])
-            continue;
-        const uint8_t* s = src.scanLine(y);
-        uint8_t* d = mid.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int* idx = &cx.index[size_t(cx.offset[size_t(x)])];
-            const int32_t* wt = &cx.weights[size_t(cx.offset[size_t(x)])];
-            int32_t b = 0, g = 0, r = 0;
-            for (int k = 0, n = cx.count[size_t(x)]; k < n; ++k) {
-                const uint8_t* p = s + idx[k] * 3;
-                b += p[0] * wt[k];
-                g += p[1] * wt[k];
-                r += p[2] * wt[k];
-            }
-            d[x * 3] = clampByte(b);
-            d[x * 3 + 1] = clampByte(g);
-            d[x * 3 + 2] = clampByte(r);
-        }
-        if (progress)
-            progress(int(int64_t(y + 1) * 50 / sh));
+    // A shrinking vertical pass goes first: it runs along whole rows (which
+    // the compiler vectorises) and leaves the horizontal pass fewer rows.
+    const auto report = [&](int base) {
+        return [&, base](int done, int total) {
+            if (progress)
+                progress(base + int(int64_t(done) * 50 / total));
+        };
+    };
+    if (height < sh) {
+        const TRasterBitmap mid = verticalPass(src, cy, height, report(0));
+        return horizontalPass(mid, cx, width, report(50));
     }
-    // Vertical pass.
-    TRasterBitmap out(width, height, TPixelFormat::pf24bit);
-    std::vector<int32_t> acc(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
-        const int* idx = &cy.index[size_t(cy.offset[size_t(y)])];
-        const int32_t* wt = &cy.weights[size_t(cy.offset[size_t(y)])];
-        for (int k = 0, n = cy.count[size_t(y)]; k < n; ++k) {
-            const uint8_t* s = mid.scanLine(idx[k]);
-            const int32_t weight = wt[k];
-            for (int i = 0; i < width * 3; ++i)
-                acc[size_t(i)] += s[i] * weight;
-        }
-        uint8_t* d = out.scanLine(y);
-        for (int i = 0; i < width * 3; ++i)
-            d[i] = clampByte(acc[size_t(i)]);
-        if (progress)
-            progress(50 + int(int64_t(y + 1) * 50 / height));
-    }
-    return out;
+    const TRasterBitmap mid = horizontalPass(src, cx, width, report(0));
+    return verticalPass(mid, cy, height, report(50));
 }
