@@ -85,7 +85,8 @@ bool decodePNM(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContex
     const double needed = text ? double(w) * h * channels : double(rowBytes) * h;
     if (needed > double(avail))
         return ctx.fail("Damaged portable pixmap: pixel data are cut short");
-    if (!codec::allocate(out, w, h, bitmap ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx))
+    // Every pixel of a grey or colour picture is written below; bitmaps set bits.
+    if (!codec::allocate(out, w, h, bitmap ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx, bitmap))
         return false;
 
     // Sample values to 0..255, one table for the whole picture.

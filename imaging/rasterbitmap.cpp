@@ -5,6 +5,32 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
+
+namespace {
+// Sanitizer builds keep every bitmap on the heap, where overruns are caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define FOLIVO_PLAIN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOLIVO_PLAIN_HEAP 1
+#endif
+#endif
+#ifdef FOLIVO_PLAIN_HEAP
+constexpr size_t LargeBytes = ~size_t(0);
+#else
+constexpr size_t LargeBytes = size_t(4) << 20;
+#endif
+constexpr size_t HugePage = size_t(2) << 20;
+}
+
+void TRasterPixelMemory::operator()(uint8_t* p) const
+{
+    if (mappedBytes)
+        munmap(p, mappedBytes);
+    else
+        delete[] p;
+}
 
 int roundEven(double v)
 {
@@ -29,9 +55,17 @@ void TRasterBitmap::allocate(int width, int height, TPixelFormat format, bool ze
         throw std::length_error("Bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
     const size_t stride = strideFor(width, format);
     const size_t bytes = stride * size_t(height);
-    std::unique_ptr<uint8_t[]> data;
-    if (bytes > 0)
+    std::unique_ptr<uint8_t[], TRasterPixelMemory> data;
+    if (bytes >= LargeBytes) {
+        const size_t mapped = (bytes + HugePage - 1) / HugePage * HugePage;
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(p, mapped, MADV_HUGEPAGE); // a hint; without it the pages are ordinary
+        data = std::unique_ptr<uint8_t[], TRasterPixelMemory>(static_cast<uint8_t*>(p), TRasterPixelMemory(mapped));
+    } else if (bytes > 0) {
         data.reset(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes]);
+    }
     m_data = std::move(data);
     m_width = width;
     m_height = height;

@@ -27,6 +27,16 @@ constexpr TColor rgbColor(uint8_t r, uint8_t g, uint8_t b) { return TColor(r) | 
 
 enum class TPixelFormat { pfNone, pf1bit, pf24bit };
 
+// Frees a bitmap's pixel memory: from the heap, or for large bitmaps mapped
+// directly from the system (already zero, and eligible for huge pages, which
+// makes the first touch of a photo-sized bitmap several times cheaper).
+struct TRasterPixelMemory
+{
+    size_t mappedBytes; // 0: allocated with new[]
+    TRasterPixelMemory(size_t mapped = 0) : mappedBytes(mapped) {}
+    void operator()(uint8_t* p) const;
+};
+
 class TRasterBitmap
 {
 public:
@@ -88,7 +98,7 @@ private:
     int m_height = 0;
     TPixelFormat m_format = TPixelFormat::pfNone;
     size_t m_stride = 0;
-    std::unique_ptr<uint8_t[]> m_data;
+    std::unique_ptr<uint8_t[], TRasterPixelMemory> m_data;
 };
 
 // Round to the nearest integer, halves to the even neighbour.
