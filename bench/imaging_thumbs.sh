@@ -74,3 +74,20 @@ djpeg -pnm -outfile "$out/e.ppm" "${files[0]}"
 echo "Encode at quality 90, 20 times:"
 measure "folivo-cli image convert PPM to JPEG" bash -c 'for i in $(seq 20); do "'"$cli"'" image convert "$1" "'"$out"'/e.jpg" --quality 90; done' _ "$out/e.ppm"
 measure "cjpeg -quality 90" bash -c 'for i in $(seq 20); do cjpeg -quality 90 -outfile "'"$out"'/e.jpg" "$1"; done' _ "$out/e.ppm"
+
+# In process (Google Benchmark), against the per-file cost of the peers on
+# the same photo. The peers' figures include starting a process (about 1 ms).
+if [ -x "$build/bench/bench_imaging" ]; then
+  echo "In process, on ${files[0]##*/} (build with -DFOLIVO_BUILD_BENCHMARKS=ON):"
+  FOLIVO_BENCH_PHOTO=${files[0]} taskset -c 0 "$build/bench/bench_imaging" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "_median"
+  per_file() { # name runs command...
+    local name=$1 runs=$2; shift 2
+    /usr/bin/time -f "%e %U %S" -o "$work/time.log" taskset -c 0 bash -c 'for i in $(seq '"$runs"'); do "$@" >/dev/null 2>&1; done' _ "$@"
+    read -r secs user sys < "$work/time.log"
+    awk -v n="$name" -v s="$secs" -v r="$runs" 'BEGIN { printf "%-38s %7.1f ms per file\n", n, s * 1000 / r }'
+  }
+  per_file "djpeg -outfile /dev/null" 20 djpeg -outfile /dev/null "${files[0]}"
+  per_file "djpeg -scale 1/8 -outfile /dev/null" 50 djpeg -scale 1/8 -outfile /dev/null "${files[0]}"
+  per_file "cjpeg -quality 90 (from PPM)" 20 cjpeg -quality 90 -outfile "$out/c.jpg" "$out/e.ppm"
+fi

@@ -180,6 +180,8 @@ static bool decodeDibAt(const uint8_t* data, size_t size, size_t pixelOffset, TR
     // Indexes for RLE pictures (skipped pixels keep index 0).
     std::vector<uint8_t> indexes;
     if (rle8 || rle4) {
+        if (!codec::plausibleSize(w, h, pxSize, ctx))
+            return false;
         try {
             indexes.assign(size_t(w) * size_t(h), 0);
         } catch (const std::bad_alloc&) {

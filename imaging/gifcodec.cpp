@@ -114,7 +114,8 @@ bool decodeGIF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContex
     bool inverted = false;
     const bool oneBit = transparent < 0 && desc.Left == 0 && desc.Top == 0 && desc.Width == screenW
         && desc.Height == screenH && pal.isBlackWhite(inverted);
-    if (!codec::allocate(out, screenW, screenH, oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx))
+    if (!codec::plausibleSize(screenW, screenH, size, ctx)
+        || !codec::allocate(out, screenW, screenH, oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx))
         return false;
     if (!oneBit)
         out.fill(ctx.background);

@@ -182,7 +182,8 @@ bool decodePNG(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContex
     auto failure = [&]() { return ctx.fail(std::string("Damaged PNG file: ") + job->message); };
     if (!readHeader(job.get()) || !setTransforms(job.get()))
         return failure();
-    if (!codec::allocate(out, job->width, job->height, job->oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx))
+    if (!codec::plausibleSize(job->width, job->height, size, ctx)
+        || !codec::allocate(out, job->width, job->height, job->oneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, ctx))
         return false;
     if (job->alpha) {
         const size_t rows = job->interlace != PNG_INTERLACE_NONE ? job->height : 1;

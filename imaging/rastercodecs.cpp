@@ -13,6 +13,14 @@ bool allocate(TRasterBitmap& out, int64_t width, int64_t height, TPixelFormat fo
     return true;
 }
 
+bool plausibleSize(int64_t width, int64_t height, size_t fileSize, CodecContext& ctx)
+{
+    if (double(width) * double(height) > double(fileSize) * MaxPixelsPerByte)
+        return ctx.fail("Damaged file: a picture of " + std::to_string(width) + " x " + std::to_string(height)
+                        + " pixels cannot come from " + std::to_string(fileSize) + " bytes");
+    return true;
+}
+
 bool Palette::isBlackWhite(bool& inverted) const
 {
     if (count != 2)

@@ -105,6 +105,13 @@ inline bool getBit(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x &
 bool allocate(TRasterBitmap& out, int64_t width, int64_t height, TPixelFormat format, CodecContext& ctx,
               bool zeroed = true);
 
+// Compressed data give at most this many pixels per byte of file in any
+// format read here (deflate and LZW stay far below it, a blank fax page
+// reaches a few thousand). A picture that claims more is refused before its
+// bitmap is allocated: a few hundred hostile bytes must not cost a gigabyte.
+constexpr double MaxPixelsPerByte = 16384;
+bool plausibleSize(int64_t width, int64_t height, size_t fileSize, CodecContext& ctx);
+
 // A palette of up to 256 colours and whether it is plain black and white
 // (entry 0 black, entry 1 white, or the reverse: inverted true).
 struct Palette

@@ -10,6 +10,7 @@
 #include "imaging/rastercodecs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -144,6 +145,14 @@ bool decodeTIFF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
         return ctx.fail("Damaged TIFF file: no picture size");
     if (!TRasterBitmap::sizeAllowed(w, h))
         return ctx.fail("The picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + " pixels)");
+    // Uncompressed samples must all be in the file; compressed ones within reason.
+    if (compression == COMPRESSION_NONE) {
+        const double needed = std::ceil(double(w) * bps * spp / 8.0) * h;
+        if (needed > double(size))
+            return ctx.fail("Damaged TIFF file: pixel data are cut short");
+    } else if (!codec::plausibleSize(w, h, size, ctx)) {
+        return false;
+    }
 
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
