@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -73,8 +74,10 @@ void EncodeQuality90(benchmark::State& state)
     io.LoadFromFile(photo());
     io.Params.JPEGQuality = 90;
     io.Params.Markers.clear();
+    const std::string out = "/tmp/folivo-bench-out.jpg";
     for (auto _ : state)
-        io.SaveToFileJPEG("/tmp/folivo-bench-out.jpg");
+        io.SaveToFileJPEG(out);
+    std::remove(out.c_str());
 }
 BENCHMARK(EncodeQuality90)->Unit(benchmark::kMillisecond);
 
