@@ -182,11 +182,7 @@ void savePicture(const TRasterBitmap& bmp, const std::string& path, TRasterIO* i
 
 std::string imagingData(const std::string& name)
 {
-    // The test target knows where the data are even when the environment
-    // does not say (FOLIVO_TEST_DATA is not always passed on).
-    if (const char* v = std::getenv("FOLIVO_TEST_DATA"); v && *v)
-        return std::string(v) + "/imaging/" + name;
-    return std::string(FOLIVO_TEST_DATA_DIR) + "/imaging/" + name;
+    return testDataDir() + "/imaging/" + name;
 }
 
 std::vector<std::string> filesIn(const std::string& folder)

@@ -326,8 +326,9 @@ TEST(RasterIO, JpegWritingHonoursTheParams)
             EXPECT_EQ(reader.Params.DpiX, 300);
             EXPECT_EQ(reader.Params.DpiY, 150);
         }
-        if (r.space == TJPEGColorSpace::jcGray)
+        if (r.space == TJPEGColorSpace::jcGray) {
             EXPECT_EQ(back.pixel(5, 5) & 0xFF, (back.pixel(5, 5) >> 8) & 0xFF);
+        }
     }
 }
 
