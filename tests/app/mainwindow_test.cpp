@@ -272,8 +272,9 @@ TEST_F(MainWindowTest, ActionListMatchesTheTable)
         EXPECT_EQ(a->objectName(), e.name) << "actions are listed in table order";
         EXPECT_EQ(a->property("category").toString(), e.category);
         EXPECT_EQ(a->text(), QString::fromUtf8(e.caption));
-        if (*e.toolTip)
+        if (*e.toolTip) {
             EXPECT_EQ(a->toolTip(), QString::fromUtf8(e.toolTip));
+        }
         EXPECT_EQ(a->statusTip(), QString::fromUtf8(e.statusTip));
         EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(e.shortcut)));
         EXPECT_FALSE(a->icon().isNull()) << "every action has a glyph";

@@ -55,33 +55,10 @@ TRasterBitmap makeBilevel(int w, int h)
 
 std::string runCommand(const std::string& command, int* rc)
 {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        if (rc)
-            *rc = -1;
-        return out;
-    }
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int status = pclose(p);
+    const ToolResult r = runTool(command);
     if (rc)
-        *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string shellQuote(const std::string& s)
-{
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
+        *rc = r.status;
+    return r.out;
 }
 
 bool toolExists(const std::string& name)

@@ -2,6 +2,7 @@
 // Helpers of the imaging tests: test pictures, running peer tools and reading
 // the PPM/PGM they print, and comparing pixels.
 
+#include "tests/support/runtool.h"
 #include "imaging/rasterio.h"
 
 #include <cstdint>
@@ -22,7 +23,6 @@ std::string runCommand(const std::string& command, int* rc = nullptr);
 // Runs a command that prints a binary PPM or PGM (maxval 255) and parses it
 // with an independent reader; an empty bitmap when that fails.
 TRasterBitmap readPnmFrom(const std::string& command);
-std::string shellQuote(const std::string& s);
 bool toolExists(const std::string& name);
 
 // Peak signal-to-noise ratio in dB (infinity for equal pictures; -1 when sizes differ).
