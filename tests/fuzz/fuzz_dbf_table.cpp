@@ -1,5 +1,6 @@
 // Opens the input as a table and reads every record and field the way the
 // program does: any failure must be the engine's error, never a crash.
+#include "tests/fuzz/fuzzinput.h"
 #include "dbase/dbasefld.h"
 #include "dbase/ledgererror.h"
 
@@ -9,13 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/dev/shm/folivo-fuzz-" + std::to_string(getpid()) + ".dbf";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
+    const std::string path = writeFuzzInput(data, size, ".dbf");
+    if (path.empty())
         return 0;
-    }
     try {
         LGO_dBaseFld t(path, true, false);
         t.SetReadAhead(size % 2 == 0);

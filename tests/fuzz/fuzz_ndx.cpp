@@ -1,6 +1,7 @@
 // Opens the input as an NDX index of a small album table and walks it both
 // ways, seeks, checks it, and inserts and deletes a key: every failure must
 // be the engine's error, and nothing may loop without end.
+#include "tests/fuzz/fuzzinput.h"
 #include "dbase/createledgerdataset.h"
 #include "dbase/dbasefld.h"
 #include "dbase/ledgererror.h"
@@ -40,13 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 64 * 1024)
         return 0;
     LGO_dBaseFld& t = table();
-    static const std::string path = "/dev/shm/folivo-fuzz-" + std::to_string(getpid()) + ".ndx";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
+    const std::string path = writeFuzzInput(data, size, ".ndx");
+    if (path.empty())
         return 0;
-    }
     try {
         LGobjNDXFile f(t, path);
         LGobjNDXTag& tag = f.NdxTag();
