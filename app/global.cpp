@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/rounding.h"
 #include "platform/qt/qtstring.h"
 
 #include <QLocale>
@@ -70,21 +71,14 @@ void WriteSettings()
     ini.writeString("DEFAULTS", "PAGEHEIGHT", ss(FloatToStr(Global.PageHeight)));
 }
 
-namespace {
-int roundHalfEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v)); // the default rounding mode is to nearest, ties to even
-}
-} // namespace
-
 int MMToPixelsX(double mm)
 {
-    return roundHalfEven(mm * Global.ScaleX);
+    return roundEven(mm * Global.ScaleX);
 }
 
 int MMToPixelsY(double mm)
 {
-    return roundHalfEven(mm * Global.ScaleY);
+    return roundEven(mm * Global.ScaleY);
 }
 
 double PixelsToMMX(int pixels)

@@ -32,11 +32,6 @@ void TRasterPixelMemory::operator()(uint8_t* p) const
         delete[] p;
 }
 
-int roundEven(double v)
-{
-    return static_cast<int>(std::nearbyint(v)); // the default rounding mode rounds halves to even
-}
-
 bool TRasterBitmap::sizeAllowed(int64_t width, int64_t height)
 {
     return width >= 0 && height >= 0 && width <= MaxDimension && height <= MaxDimension

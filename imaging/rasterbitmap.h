@@ -12,6 +12,8 @@
 // absurd size is refused before anything is allocated, and every size
 // computation is done in 64 bits.
 
+#include "platform/rounding.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -101,5 +103,3 @@ private:
     std::unique_ptr<uint8_t[], TRasterPixelMemory> m_data;
 };
 
-// Round to the nearest integer, halves to the even neighbour.
-int roundEven(double v);
