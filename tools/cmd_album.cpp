@@ -252,8 +252,12 @@ int reindex(const std::string& file)
 
 int run(const std::vector<std::string>& args)
 {
+    if (!args.empty()) {
+        if (const CliSubcommand* sub = findCliSubcommand("album", args[0]))
+            return sub->run(std::vector<std::string>(args.begin() + 1, args.end()));
+    }
     if (args.size() != 2) {
-        std::cerr << Usage;
+        std::cerr << Usage << cliSubcommandUsage("album");
         return ExitUsage;
     }
     PrintingDialogs dialogs;
@@ -273,7 +277,7 @@ int run(const std::vector<std::string>& args)
         return check(file);
     if (command == "reindex")
         return reindex(file);
-    std::cerr << Usage;
+    std::cerr << Usage << cliSubcommandUsage("album");
     return ExitUsage;
 }
 

@@ -14,6 +14,33 @@ std::vector<CliCommand>& cliCommands()
     return commands;
 }
 
+std::vector<CliSubcommand>& cliSubcommands()
+{
+    static std::vector<CliSubcommand> commands;
+    return commands;
+}
+
+const CliSubcommand* findCliSubcommand(const std::string& group, const std::string& name)
+{
+    for (const CliSubcommand& c : cliSubcommands())
+        if (c.group == group && c.name == name)
+            return &c;
+    return nullptr;
+}
+
+std::string cliSubcommandUsage(const std::string& group)
+{
+    std::vector<const CliSubcommand*> found;
+    for (const CliSubcommand& c : cliSubcommands())
+        if (c.group == group)
+            found.push_back(&c);
+    std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->name < b->name; });
+    std::string text;
+    for (const CliSubcommand* c : found)
+        text += c->usage;
+    return text;
+}
+
 namespace {
 
 std::string versionText()
@@ -67,7 +94,7 @@ int main(int argc, char** argv)
             continue;
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
-            std::cout << c.usage;
+            std::cout << c.usage << cliSubcommandUsage(c.name);
             return ExitOk;
         }
         try {
