@@ -121,6 +121,7 @@ TRasterVect::TRasterVect(QWidget* parent, const MouseFactory& makeMouse) : TRast
 {
     m_mouse = makeMouse(m_layer);
     setFocusPolicy(Qt::StrongFocus);
+    SetKeepScreenImage(true);
     m_layer.OnChange = [this] { viewport()->update(); };
     m_layer.OnViewInteractionOff = [this] { TRasterView::SetMouseInteract(0); };
     m_mouse->OnInvalidate = [this] { viewport()->update(); };
@@ -139,6 +140,29 @@ void TRasterVect::SetMouseInteract(TMouseInteract interact)
     TRasterView::SetMouseInteract(interact);
     if (interact)
         m_layer.DropMouseTools();
+}
+
+void TRasterVect::Update()
+{
+    m_poolImages.clear();
+    TRasterView::Update();
+}
+
+const QImage& TRasterVect::poolImage(int index, const TRasterBitmap& bitmap)
+{
+    const uint64_t version = m_layer.PoolVersion(index);
+    auto it = m_poolImages.find(version);
+    if (it != m_poolImages.end())
+        return *it;
+    if (m_poolImages.size() >= m_layer.PoolSize()) {
+        // Forget the images of entries that were freed or filled anew.
+        QHash<uint64_t, QImage> live;
+        for (int i = 0; i < m_layer.PoolSize(); ++i)
+            if (m_poolImages.contains(m_layer.PoolVersion(i)))
+                live.insert(m_layer.PoolVersion(i), m_poolImages.value(m_layer.PoolVersion(i)));
+        m_poolImages.swap(live);
+    }
+    return *m_poolImages.insert(version, bitmapImage(bitmap).convertToFormat(QImage::Format_RGB32));
 }
 
 TPixelRect TRasterVect::ScreenRect(const TVectObject& o) const
@@ -284,7 +308,7 @@ void TRasterVect::paintObject(QPainter& painter, const TVectObject& o, const TVi
                 resampleBitmap(*bitmap, target.width(), target.height(), BitmapResampleFilter);
             painter.drawImage(target.topLeft(), bitmapImage(scaled));
         } else {
-            painter.drawImage(target, bitmapImage(*bitmap));
+            painter.drawImage(target, poolImage(o.BitmapIndex, *bitmap));
         }
         break;
     }

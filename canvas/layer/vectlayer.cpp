@@ -313,10 +313,10 @@ int TVectLayer::poolEntryFor(const TRasterBitmap& bitmap)
     auto copy = std::make_unique<TRasterBitmap>(bitmap);
     const auto empty = std::find_if(m_pool.begin(), m_pool.end(), [](const PoolEntry& e) { return !e.bitmap; });
     if (empty != m_pool.end()) {
-        *empty = PoolEntry{std::move(copy), 1};
+        *empty = PoolEntry{std::move(copy), 1, ++m_poolVersions};
         return int(empty - m_pool.begin());
     }
-    m_pool.push_back(PoolEntry{std::move(copy), 1});
+    m_pool.push_back(PoolEntry{std::move(copy), 1, ++m_poolVersions});
     return int(m_pool.size()) - 1;
 }
 
@@ -324,7 +324,9 @@ void TVectLayer::SetObjectBitmap(int h, const TRasterBitmap* bitmap)
 {
     TVectObject& o = record(h);
     if (bitmap && o.BitmapIndex >= 0 && bitmap == m_pool[size_t(o.BitmapIndex)].bitmap.get()) {
-        // The object's own pool bitmap given back (changed in place): it stays.
+        // The object's own pool bitmap given back (changed in place): it
+        // stays, and views draw it anew.
+        m_pool[size_t(o.BitmapIndex)].version = ++m_poolVersions;
         changedUnlessTemplate(h);
         return;
     }
@@ -339,6 +341,13 @@ const TRasterBitmap* TVectLayer::PoolBitmap(int index) const
     if (index < 0 || index >= PoolSize())
         return nullptr;
     return m_pool[size_t(index)].bitmap.get();
+}
+
+uint64_t TVectLayer::PoolVersion(int index) const
+{
+    if (index < 0 || index >= PoolSize())
+        return 0;
+    return m_pool[size_t(index)].version;
 }
 
 int TVectLayer::PoolRefCount(int index) const

@@ -176,6 +176,26 @@ TEST(PageCanvas, PaintsObjectsInZOrderWithInvertingGrips)
     EXPECT_NE(img.pixelColor(page.at(-5, 120)), Qt::red);
 }
 
+TEST(PageCanvas, ChangesInPlaceShowOnceHandedBack)
+{
+    Page page(400, 300, 200, 150);
+    const int a = page.photo({20, 20, 59, 59}, Red);
+    const int b = page.photo({80, 20, 119, 59}, Red); // shares a's pool entry
+    EXPECT_EQ(page.shot().pixelColor(page.at(30, 30)), Qt::red);
+    TRasterBitmap* shared = page.layer.GetObjectBitmap(a);
+    shared->fill(Blue);
+    page.layer.SetObjectBitmap(a, shared);
+    QImage img = page.shot();
+    EXPECT_EQ(img.pixelColor(page.at(30, 30)), Qt::blue);
+    EXPECT_EQ(img.pixelColor(page.at(90, 30)), Qt::blue) << "the other user of the entry too";
+    page.layer.GetObjectBitmap(b)->fill(Red);
+    page.canvas->Bitmap().fill(Grey);
+    page.canvas->Update();
+    img = page.shot();
+    EXPECT_EQ(img.pixelColor(page.at(30, 30)), Qt::red);
+    EXPECT_EQ(img.pixelColor(page.at(150, 100)), QColor(128, 128, 128)) << "the page as changed";
+}
+
 TEST(PageCanvas, RubberBandFromRightToLeftAndItsInvertedOutline)
 {
     Page page(400, 300, 200, 150);
