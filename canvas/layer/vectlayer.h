@@ -215,6 +215,8 @@ private:
         uint64_t version = 0;
     };
 
+    // -2 as the handle of the object added last; other handles as they are.
+    int resolved(int h) const { return h == LastAddedHandle ? m_lastAdded : h; }
     // The record of a handle (-1 and -2 resolved); throws for a hole.
     TVectObject& record(int h);
     const TVectObject& record(int h) const;
@@ -226,6 +228,8 @@ private:
     // An entry holding bitmap: an identical one when sharing, else a new copy.
     int poolEntryFor(const TRasterBitmap& bitmap);
     void removeFromZOrder(int h);
+    // h directly above or below ref; to the top or the bottom for ref -1.
+    void restack(int h, int ref, bool above);
     void insertIntoZOrder(int position, int h);
 
     std::vector<Slot> m_slots;

@@ -2,6 +2,7 @@
 // events through the view's mapping, and what it paints (objects in z-order,
 // grips with the inverting pen, snap guides, the plain stretch while dragging).
 #include "canvas/fvrsvect.h"
+#include "tests/canvas/canvastest.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,6 +99,44 @@ TEST(PageCanvas, DragsFollowTheZoomScrollAndCentring)
     page.drag({{260, 238}, {900, 900}});
     EXPECT_EQ(page.layer.GetObjectRect(h).Left, 109 + 2 * (399 - 260));
     EXPECT_EQ(page.layer.GetObjectName(h), "CHG");
+}
+
+TEST(PageCanvas, GripsCaptionsAndStillDragsThroughRealEvents)
+{
+    struct Row
+    {
+        const char* what;
+        TPixelRect rect;
+        uint8_t style;
+        QList<TViewPoint> drag; // bitmap points
+        TPixelRect after;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"a 400 x 300 photo's top-left grip to width 200", {100, 100, 399, 324}, PhotoStyle,
+         {{100, 100}, {150, 120}, {199, 130}}, {199, 174, 399, 324}, "CHG"},
+        {"a caption's grip does not resize it", {100, 100, 199, 129}, CaptionStyle,
+         {{199, 129}, {250, 180}}, {100, 100, 199, 129}, ""},
+        {"a caption moves", {100, 100, 199, 129}, CaptionStyle, {{150, 110}, {170, 140}}, {120, 130, 219, 159}, "CHG"},
+        {"press and release inside: a change, no mark", {100, 100, 199, 149}, PhotoStyle, {{150, 120}},
+         {100, 100, 199, 149}, ""},
+    };
+    for (const Row& r : rows) {
+        Page page(600, 500, 500, 400);
+        SourcePicture source(400, 300);
+        const int h = page.photo(r.rect, Red, r.style);
+        page.layer.SetObjectData(h, &source);
+        page.layer.SelectObject(h);
+        int changes = 0;
+        page.layer.OnVectorialChanged = [&] { ++changes; };
+        QList<QPoint> points;
+        for (const TViewPoint& p : r.drag)
+            points << page.at(p.x, p.y);
+        page.drag(points);
+        EXPECT_EQ(page.layer.GetObjectRect(h), r.after) << r.what;
+        EXPECT_EQ(page.layer.GetObjectName(h), r.name) << r.what;
+        EXPECT_EQ(changes, 1) << r.what;
+    }
 }
 
 TEST(PageCanvas, SnapGuidesShowDuringTheDragAndLeaveNoTrace)
