@@ -61,7 +61,8 @@ Qt::BrushStyle brushStyle(uint8_t style)
 QFont objectFont(const TVectFont& f, double zoom)
 {
     QFont font(QString::fromUtf8(f.FaceName, int(strnlen(f.FaceName, sizeof f.FaceName))));
-    font.setPixelSize(std::max(1, roundEven(std::abs(f.Height ? f.Height : 11) * zoom / 100.0)));
+    const double height = std::min(std::abs(double(f.Height ? f.Height : 11)) * zoom / 100.0, 10000.0);
+    font.setPixelSize(std::max(1, roundEven(height)));
     font.setWeight(QFont::Weight(std::clamp(f.Weight ? f.Weight : 400, 1, 1000)));
     font.setItalic(f.Italic);
     font.setUnderline(f.Underline);
@@ -92,6 +93,15 @@ void paintLineEnd(QPainter& p, QPointF tip, QPointF from, uint8_t shape, double 
         p.drawPolygon(QPolygonF({tip, left, right}));
         p.restore();
     }
+}
+
+// Whether a filtered copy of that size may be made for drawing: one that
+// fits a bitmap and is not far larger than the client (a deep zoom draws
+// with the plain stretch rather than resampling a huge bitmap every paint).
+bool filteredSizeAllowed(const QSize& target, const QSize& client)
+{
+    return TRasterBitmap::sizeAllowed(target.width(), target.height())
+           && qint64(target.width()) * target.height() <= 4 * qint64(std::max(1, client.width())) * std::max(1, client.height());
 }
 
 // Pixels per unit for the ruler labels, taking 96 pixels to the inch.
@@ -303,7 +313,8 @@ void TRasterVect::paintObject(QPainter& painter, const TVectObject& o, const TVi
             painter.drawLine(outline.topLeft(), outline.bottomRight());
             painter.drawLine(outline.topRight(), outline.bottomLeft());
         } else if (BitmapResampleFilter != TResampleFilter::rfNone && !dragging && !bitmap->is1()
-                   && (target.width() != bitmap->width() || target.height() != bitmap->height())) {
+                   && (target.width() != bitmap->width() || target.height() != bitmap->height())
+                   && filteredSizeAllowed(target.size(), viewport()->size())) {
             const TRasterBitmap scaled =
                 resampleBitmap(*bitmap, target.width(), target.height(), BitmapResampleFilter);
             painter.drawImage(target.topLeft(), bitmapImage(scaled));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -233,6 +234,28 @@ TEST(PageCanvas, ChangesInPlaceShowOnceHandedBack)
     img = page.shot();
     EXPECT_EQ(img.pixelColor(page.at(30, 30)), Qt::red);
     EXPECT_EQ(img.pixelColor(page.at(150, 100)), QColor(128, 128, 128)) << "the page as changed";
+}
+
+TEST(PageCanvas, AbsurdObjectsPaintAndHitWithoutHarm)
+{
+    Page page(400, 300, 200, 150);
+    const int huge = page.photo({0, 0, 99, 99}, Red);
+    page.layer.SetObjectRect(huge, {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647});
+    const int text = page.layer.AddObject();
+    page.layer.SetObjectKind(text, okText);
+    page.layer.ChangeObject(text, [](TVectObject& o) {
+        o.Text = "far";
+        o.Font->Height = -2147483647 - 1;
+        std::memset(o.Font->FaceName, 'x', sizeof o.Font->FaceName); // no terminating zero
+    });
+    page.layer.SelectObject(huge);
+    page.layer.SelectObject(text);
+    page.canvas->BitmapResampleFilter = TResampleFilter::rfTriangle;
+    const QImage img = page.shot();
+    EXPECT_EQ(img.pixelColor(page.at(150, 140)), Qt::red) << "the whole page covered";
+    page.canvas->SetZoom(5000);
+    page.shot();
+    EXPECT_NE(page.canvas->FindObjectAt(10, 10), NoObject);
 }
 
 TEST(PageCanvas, RubberBandFromRightToLeftAndItsInvertedOutline)
