@@ -221,8 +221,10 @@ private:
 
     // Lays one line out; returns its advance width at the reference size and,
     // when line is given, puts its glyphs' outlines there.
-    static double layLine(const QString& text, const QFont& font, const QTextOption& option, LaidLine* line)
+    static double layLine(QString text, const QFont& font, const QTextOption& option, LaidLine* line)
     {
+        // A caption line is one line: separators inside it are blanks.
+        text.replace(QChar::LineSeparator, QLatin1Char(' ')).replace(QChar::ParagraphSeparator, QLatin1Char(' '));
         QTextLayout layout(text, font);
         layout.setTextOption(option);
         layout.beginLayout();
