@@ -654,3 +654,28 @@ TEST_F(BrowserTest, PhotoFilesDroppedOnTheGridOpenTheirFolder)
     EXPECT_EQ(w->CurrentFile, photos.file("two.jpg"));
     EXPECT_EQ(w->RasterView1->Bitmap().width(), 80);
 }
+
+TEST_F(BrowserTest, WebPAndHeicPhotosAreListedShownAndAdded)
+{
+    ASSERT_TRUE(toolExists("convert")) << "install scripts/deps/test-imaging.txt";
+    const std::string ppm = photos.file("source.ppm");
+    savePicture(makeSmoothPicture(320, 240), ppm);
+    for (const char* name : {"phone.HEIC", "web.webp"})
+        runCommand("convert " + shellQuote(ppm) + " " + shellQuote(photos.file(name)));
+    ::unlink(ppm.c_str());
+    show();
+    w->SelectFolder(photos.path());
+    paintGrid();
+    ASSERT_EQ(w->RasterMView1->EntryCount(), 2) << "both decode, neither vanishes";
+    int tw, th;
+    ASSERT_TRUE(w->RasterMView1->EntryPictureSize(0, tw, th));
+    EXPECT_EQ(tw, 100);
+    EXPECT_EQ(th, 75);
+    clickCell(0);
+    EXPECT_EQ(w->CurrentFile, photos.file("phone.HEIC"));
+    EXPECT_EQ(w->RasterView1->Bitmap().width(), 320);
+    w->BitBtn2->click();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].first, "00000001.HEIC");
+    EXPECT_EQ(stored(added[0].first).width(), 320) << "the stored copy reads back";
+}
