@@ -255,7 +255,7 @@ QWidget* TfrmShowImage::buildFolderPanel()
     Memo1->setFrameShape(QFrame::NoFrame);
     Memo1->setPalette(yellow);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont small = Memo1->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
@@ -285,11 +285,12 @@ QWidget* TfrmShowImage::buildFolderPanel()
     ShellTreeView1->setContextMenuPolicy(Qt::NoContextMenu);
     // The user's Pictures folder (or home) is where the tree opens.
     const QString home = QString::fromStdString(homeDirectory());
-    const QString start = QDir(home + "/Pictures").exists() ? home + "/Pictures" : home;
-    const QModelIndex startIndex = FolderModel->index(start);
-    for (QModelIndex i = startIndex.parent(); i.isValid(); i = i.parent())
-        ShellTreeView1->expand(i);
-    ShellTreeView1->scrollTo(startIndex);
+    m_revealFolder = QDir(home + "/Pictures").exists() ? home + "/Pictures" : home;
+    connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!m_revealFolder.isEmpty() && (m_revealFolder + "/").startsWith(loaded))
+            revealFolder(m_revealFolder);
+    });
+    revealFolder(m_revealFolder);
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex&, const QModelIndex&) { guarded([this] { ShellTreeView1Change(); }); });
     Splitter2->addWidget(ShellTreeView1);
@@ -515,14 +516,23 @@ void TfrmShowImage::status(const QString& text)
 
 // ---------------------------------------------------------------- folders and photos
 
+void TfrmShowImage::revealFolder(const QString& folder)
+{
+    const QModelIndex index = FolderModel->index(folder);
+    for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
+        ShellTreeView1->expand(i);
+    ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void TfrmShowImage::SelectFolder(const std::string& folder)
 {
     const QModelIndex index = FolderModel->index(QString::fromStdString(folder));
     if (!index.isValid())
         return;
-    for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
-        ShellTreeView1->expand(i);
-    ShellTreeView1->scrollTo(index);
+    // The model reads folders in the background: the tree opens down to the
+    // folder now and again as each level arrives.
+    m_revealFolder = QString::fromStdString(folder);
+    revealFolder(m_revealFolder);
     ShellTreeView1->setCurrentIndex(index);
 }
 

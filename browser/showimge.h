@@ -20,6 +20,7 @@
 
 #include <QDialog>
 #include <QPrinter>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -119,11 +120,13 @@ private:
     void ShellTreeView1Change();
     void RasterView1SelectionChange();
     void status(const QString& text);
+    void revealFolder(const QString& folder);
     void printPhoto(QPrinter& printer, double widthMM, double heightMM);
 
     TArchiver* m_archiver = nullptr;
     QPrinter m_printer{QPrinter::HighResolution};
     int m_orientation = 1;
+    QString m_revealFolder; // opened in the tree as the model reads its way down
 
 public:
     // Components (owned by the window).
