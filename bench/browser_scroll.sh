@@ -17,8 +17,8 @@ build=${1:-$root/build/bench}
 bench=$build/bench/bench_browser
 work=$root/build/bench-browser
 folder=$work/folder
-for tool in djpeg taskset python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (libjpeg-turbo-progs, util-linux, python3)" >&2; exit 1; }
+for tool in djpeg taskset python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (libjpeg-turbo-progs, util-linux, python3, time)" >&2; exit 1; }
 done
 [ -x "$bench" ] || { echo "build bench_browser first: $bench" >&2; exit 1; }
 
@@ -38,23 +38,23 @@ import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 first = [r for r in runs if r["name"].startswith("BM_ListAndFirstScreen") and r.get("run_type") == "iteration"]
 scroll = [r for r in runs if r["name"].startswith("BM_ScrollAll") and r.get("run_type") == "iteration"]
-print(first[0]["real_time"] / 1000, int(first[0]["loaded"]),
-      ",".join("%.2f" % (r["real_time"] / 1000) for r in scroll),
+# Processor time (the benchmark's thread): steadier than wall time on a shared machine.
+print("%.3f" % (first[0]["cpu_time"] / 1000), int(first[0]["loaded"]),
+      ",".join("%.2f" % (r["cpu_time"] / 1000) for r in scroll),
       "%.0f" % max(r["rss_MiB"] for r in scroll), "%.1f" % scroll[-1]["store_MiB"])
 PY
 )
-djpeg_loop() { # files...
-  local t0 t1
-  t0=$(date +%s.%N)
-  taskset -c 0 bash -c 'for f in "$@"; do djpeg -scale 1/8 -outfile /dev/null "$f"; done' _ "$@"
-  t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+djpeg_loop() { # files... -> processor time (user + system) of the whole loop
+  /usr/bin/time -f "%U %S" -o "$work/time.log" taskset -c 0 \
+    bash -c 'for f in "$@"; do djpeg -scale 1/8 -outfile /dev/null "$f"; done' _ "$@"
+  awk '{ printf "%.3f", $1 + $2 }' "$work/time.log"
 }
 floors_first=() floors_all=()
 for i in 1 2 3; do
   floors_first+=("$(djpeg_loop "${files[@]:0:$visible}")")
   floors_all+=("$(djpeg_loop "${files[@]}")")
 done
+echo "processor time, one core:"
 echo "first screen: browser $first s for $visible thumbnails; djpeg -scale 1/8 over them: ${floors_first[*]} s"
 echo "whole folder: browser ${scrolls//,/ } s; djpeg -scale 1/8 over all ${#files[@]}: ${floors_all[*]} s"
 echo "resident memory after the scroll: $rss MiB; thumbnail file: $store MiB"

@@ -5,7 +5,7 @@
 # already. Nothing of it is committed.
 #   bench/make_photos.sh FOLDER COUNT
 set -euo pipefail
-photos=$1
+photos=$(realpath -m "$1")
 count=$2
 for tool in convert cjpeg apt-get dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "missing $tool (imagemagick, libjpeg-turbo-progs)" >&2; exit 1; }

@@ -51,8 +51,16 @@ QSize TRasterMView::contentSize() const
     return QSize(m_layout.contentWidth, m_layout.contentHeight);
 }
 
+void TRasterMView::EndUpdate()
+{
+    if (m_updateLock > 0 && --m_updateLock == 0)
+        Update();
+}
+
 void TRasterMView::Update()
 {
+    if (m_updateLock > 0)
+        return;
     // Showing or hiding a scroll bar changes the client width, which may
     // change the columns: lay out once more after the ranges follow.
     relayout();
@@ -116,13 +124,15 @@ void TRasterMView::SetCellBackground(int index, TColor color)
 void TRasterMView::ClearEntries()
 {
     m_selected = -1;
+    m_loadCount = 0;
+    BeginUpdate();
     while (!m_entries.empty())
-        DeleteEntry(0);
+        DeleteEntry(int(m_entries.size()) - 1); // from the end: nothing moves up
     m_store.clear();
     m_selectedBitmap.clear();
     m_selectedBitmapIndex = -1;
     SetViewXY(0, 0);
-    Update();
+    EndUpdate();
 }
 
 void TRasterMView::DeleteEntry(int index)

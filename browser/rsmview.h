@@ -73,6 +73,11 @@ public:
     TColor CellBackground(int index) const;
     void SetCellBackground(int index, TColor color);
     void ClearEntries();
+    // Between BeginUpdate and EndUpdate, adding and removing entries does not
+    // lay out and repaint each time; EndUpdate does it once (a folder of a
+    // thousand photos is listed in one go).
+    void BeginUpdate() { ++m_updateLock; }
+    void EndUpdate();
     // Removes an entry and its stored picture; the selection follows the
     // rule of selectionAfterDelete. Raises nothing.
     void DeleteEntry(int index);
@@ -86,7 +91,8 @@ public:
     TGridCell EntryCell(int index) const;
 
     const ThumbnailStore& Store() const { return m_store; }
-    // Pictures loaded from files so far (each entry at most once).
+    // Pictures loaded from files since the entries were last cleared (each
+    // entry at most once).
     int LoadCount() const { return m_loadCount; }
 
     void Update() override;
@@ -151,6 +157,7 @@ private:
     int m_selectedBitmapIndex = -1;
     TRasterBitmap m_drawBitmap;
     int m_loadCount = 0;
+    int m_updateLock = 0;
     int m_wheelRest = 0;
     QPoint m_pressPoint;
     int m_pressViewX = 0, m_pressViewY = 0;

@@ -549,15 +549,14 @@ void TfrmShowImage::LoadFolder()
 {
     const std::vector<std::string> files = CurrentFolder.empty() ? std::vector<std::string>{}
                                                                   : ListPhotoFolder(CurrentFolder);
-    RasterMView1->setUpdatesEnabled(false);
+    RasterMView1->BeginUpdate();
     RasterMView1->ClearEntries();
     for (const std::string& f : files) {
         const int i = RasterMView1->AddEntry();
         RasterMView1->SetEntryFileName(i, f);
         RasterMView1->SetCellBackground(i, 0x000000);
     }
-    RasterMView1->setUpdatesEnabled(true);
-    RasterMView1->Update();
+    RasterMView1->EndUpdate();
     status(QString("%1 photos in %2").arg(files.size()).arg(QString::fromStdString(CurrentFolder)));
 }
 

@@ -679,3 +679,34 @@ TEST_F(BrowserTest, WebPAndHeicPhotosAreListedShownAndAdded)
     EXPECT_EQ(added[0].first, "00000001.HEIC");
     EXPECT_EQ(stored(added[0].first).width(), 320) << "the stored copy reads back";
 }
+
+TEST_F(BrowserTest, EditModeShowsOneStoredPhotoWithoutTheFolderPanel)
+{
+    writeJpeg(makeSmoothPicture(240, 160), images + "00000007.jpg");
+    show();
+    w->AddedCount = 5;
+    bool panelHidden = false;
+    {
+        ScopedModalHandler inspect([&](QDialog* d) {
+            panelHidden = !static_cast<TfrmShowImage*>(d)->Panel2->isVisible();
+            return int(QDialog::Accepted);
+        });
+        w->EditPhoto(store.FullPath(1, "00000007.jpg"));
+    }
+    EXPECT_TRUE(panelHidden);
+    EXPECT_EQ(w->CurrentFile, images + "00000007.jpg");
+    EXPECT_EQ(w->RasterView1->Bitmap().width(), 240);
+    w->BitBtn6->click();
+    w->BitBtn2->click();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].second, 0) << "the edited result is placed as the first photo of this showing";
+    EXPECT_NE(added[0].first, "00000007.jpg") << "a new stored photo; the edited one stays";
+    {
+        ScopedModalHandler inspect([&](QDialog* d) {
+            panelHidden = !static_cast<TfrmShowImage*>(d)->Panel2->isVisible();
+            return int(QDialog::Accepted);
+        });
+        w->BrowsePhotos();
+    }
+    EXPECT_FALSE(panelHidden) << "browsing shows the folder panel again";
+}
