@@ -5,6 +5,8 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -31,6 +33,11 @@ bool decodeHEIF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
     std::unique_ptr<heif_context, HeifRelease> context(heif_context_alloc());
     if (!context)
         return ctx.fail("Not enough memory to read the HEIF file");
+    // libheif sizes a tiled picture by its grid description, not by the size
+    // the file declares for it: a few hundred bytes can ask for gigabytes. Its
+    // own limit on a side is held to what the file's size makes plausible.
+    const double plausibleSide = std::sqrt(double(size) * codec::MaxPixelsPerByte);
+    heif_context_set_maximum_image_size_limit(context.get(), int(std::clamp(plausibleSide, 64.0, 16384.0)));
     if (heifFailed(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr), ctx,
                    "Not a HEIF picture, or a damaged one"))
         return false;

@@ -12,10 +12,10 @@ bool decodeWebP(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
     WebPBitstreamFeatures f;
     if (WebPGetFeatures(data, size, &f) != VP8_STATUS_OK)
         return ctx.fail("Not a WebP picture, or a damaged one");
-    // Lossy data cost at least a bit per 16 x 16 block; lossless data can
-    // describe a blank picture of any size in a few bytes, so only the
-    // bitmap limits apply there.
-    if (f.format == 1 && !codec::plausibleSize(f.width, f.height, size, ctx))
+    // Lossless data can describe a blank picture of any size in a few bytes;
+    // like every other format, a picture far larger than its file could hold
+    // in real pictures is refused before hundreds of megabytes are spent on it.
+    if (!codec::plausibleSize(f.width, f.height, size, ctx))
         return false;
     if (!codec::allocate(out, f.width, f.height, TPixelFormat::pf24bit, ctx, false))
         return false;
