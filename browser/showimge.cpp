@@ -298,6 +298,7 @@ QWidget* TfrmShowImage::buildFolderPanel()
     RasterMView1 = new TRasterMView(Splitter2);
     RasterMView1->setObjectName("RasterMView1");
     RasterMView1->setToolTip("Click to select");
+    RasterMView1->installEventFilter(this);
     RasterMView1->SetScrollBars(ssVertical);
     RasterMView1->SetStoreType(rstThumb);
     RasterMView1->SetGridWidth(1);
@@ -493,7 +494,9 @@ void TfrmShowImage::showEvent(QShowEvent* event)
 
 bool TfrmShowImage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Panel2 && event->type() == QEvent::Resize)
+    // Panel2Resize; the grid's own resize follows its panel's, and the
+    // column is centred by the grid's new width.
+    if ((watched == Panel2 || watched == RasterMView1) && event->type() == QEvent::Resize)
         CenterThumbnails();
     else if (watched == Edit1 && event->type() == QEvent::FocusOut)
         Edit1Exit();

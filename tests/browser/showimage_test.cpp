@@ -23,6 +23,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
@@ -281,6 +282,15 @@ TEST_F(BrowserTest, CellsShowThePhotosFittedWithMarginsAndTheSelectionFrame)
     }
     EXPECT_FALSE(isRed(shown.pixel(b.x - 4, b.y + 50)));
     EXPECT_FALSE(isRed(shown.pixel(a.x - 1, a.y + 50)));
+
+    // The single column stays centred, with room for the scroll bar, when
+    // the folder panel is widened.
+    EXPECT_EQ(grid->HorizBorder(), (grid->width() - 100 - 16) / 2);
+    w->Splitter1->setSizes({320, 500});
+    QApplication::processEvents();
+    EXPECT_GT(grid->width(), 300);
+    EXPECT_EQ(grid->HorizBorder(), (grid->width() - 100 - 16) / 2);
+    EXPECT_EQ(grid->EntryCell(0).x, grid->HorizBorder());
 }
 
 TEST_F(BrowserTest, OnlyVisibleCellsAreLoadedEachOnceAndTheStoreLivesWithTheWindow)
