@@ -168,6 +168,7 @@ TEST_F(BrowserTest, AFolderListsItsPhotosAndWhatCannotBeReadVanishes)
     photos.write("c.txt", "text");
     photos.write("d.tar", "an archive, not a picture");
     photos.write("e", "no extension");
+    photos.write("f.JPG", "a text file named like a photo");
     writeJpeg(makeSmoothPicture(30, 20), photos.file(".hidden.jpg"));
     photos.write("sub.jpg/x.jpg", "a folder named like a photo");
     photos.write(".folder/y.jpg", "in a hidden folder");
@@ -176,15 +177,16 @@ TEST_F(BrowserTest, AFolderListsItsPhotosAndWhatCannotBeReadVanishes)
     w->SelectFolder(photos.path());
     EXPECT_EQ(w->CurrentFolder, photos.path());
     TRasterMView* grid = w->RasterMView1;
-    ASSERT_EQ(grid->EntryCount(), 3);
+    ASSERT_EQ(grid->EntryCount(), 4);
     EXPECT_EQ(grid->EntryFileName(0), photos.file("A.JPG"));
     EXPECT_EQ(grid->EntryFileName(1), photos.file("b.jpeg"));
     EXPECT_EQ(grid->EntryFileName(2), photos.file("d.tar"));
-    EXPECT_EQ(grid->SelectedIndex(), 2) << "every AddEntry selects the new entry";
+    EXPECT_EQ(grid->EntryFileName(3), photos.file("f.JPG"));
+    EXPECT_EQ(grid->SelectedIndex(), 3) << "every AddEntry selects the new entry";
     EXPECT_EQ(grid->CellBackground(0), 0u) << "black cells";
 
-    // The first painting finds that D.TAR is no picture: it vanishes, and the
-    // selection moves to the new last entry.
+    // The first painting finds that D.TAR and F.JPG are no pictures: they
+    // vanish, and the selection moves to the new last entry.
     const QImage shown = paintGrid();
     EXPECT_EQ(grid->EntryCount(), 2);
     EXPECT_EQ(grid->SelectedIndex(), 1);
