@@ -127,6 +127,17 @@ QPushButton* pushButton(QWidget* parent, const char* name, const QString& text, 
     return b;
 }
 
+// A group box with a grid of small controls.
+QGridLayout* groupGrid(QGroupBox*& box, QWidget* parent, const char* name, const QString& title)
+{
+    box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(4, 4, 4, 4);
+    g->setSpacing(4);
+    return g;
+}
+
 // Runs a handler; a failure it raises is shown in an error box.
 template <class F>
 void guarded(F&& f)
@@ -358,11 +369,7 @@ QWidget* TfrmShowImage::buildButtonPanel()
 
 QGroupBox* TfrmShowImage::buildPrintGroup()
 {
-    GroupBox1 = new QGroupBox("Print settings", Panel1);
-    GroupBox1->setObjectName("GroupBox1");
-    auto* g = new QGridLayout(GroupBox1);
-    g->setContentsMargins(4, 4, 4, 4);
-    g->setSpacing(4);
+    QGridLayout* g = groupGrid(GroupBox1, Panel1, "GroupBox1", "Print settings");
     Label1 = new QLabel("W", GroupBox1);
     Label1->setObjectName("Label1");
     Edit1 = new QLineEdit("0", GroupBox1);
@@ -392,11 +399,7 @@ QGroupBox* TfrmShowImage::buildPrintGroup()
 
 QGroupBox* TfrmShowImage::buildImageGroup()
 {
-    GroupBox2 = new QGroupBox("Image ", Panel1);
-    GroupBox2->setObjectName("GroupBox2");
-    auto* g = new QGridLayout(GroupBox2);
-    g->setContentsMargins(4, 4, 4, 4);
-    g->setSpacing(4);
+    QGridLayout* g = groupGrid(GroupBox2, Panel1, "GroupBox2", "Image ");
     RotRight = toolButton(GroupBox2, "RotRight", "", "Rotate clockwise");
     RotRight->setIcon(glyphIcon(Glyph::RotateRight));
     RotLeft = toolButton(GroupBox2, "RotLeft", "", "Rotate counterclockwise");
