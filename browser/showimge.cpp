@@ -734,22 +734,24 @@ void TfrmShowImage::Button5Click()
 
 // ---------------------------------------------------------------- printing
 
+void TfrmShowImage::keepInProportion(QLineEdit* left, QLineEdit* other, bool widthLeft)
+{
+    double value;
+    const TRasterBitmap& b = RasterView1->Bitmap();
+    if (b.empty() || !parseNumber(left->text(), value))
+        return;
+    const int side = widthLeft ? b.width() : b.height(), otherSide = widthLeft ? b.height() : b.width();
+    other->setText(QString::fromStdString(proportionalSide(value, side, otherSide)));
+}
+
 void TfrmShowImage::Edit1Exit()
 {
-    double w;
-    const TRasterBitmap& b = RasterView1->Bitmap();
-    if (b.empty() || !parseNumber(Edit1->text(), w))
-        return;
-    Edit2->setText(QString::fromStdString(proportionalSide(w, b.width(), b.height())));
+    keepInProportion(Edit1, Edit2, true);
 }
 
 void TfrmShowImage::Edit2Exit()
 {
-    double h;
-    const TRasterBitmap& b = RasterView1->Bitmap();
-    if (b.empty() || !parseNumber(Edit2->text(), h))
-        return;
-    Edit1->setText(QString::fromStdString(proportionalSide(h, b.height(), b.width())));
+    keepInProportion(Edit2, Edit1, false);
 }
 
 void TfrmShowImage::BitBtn2Click()

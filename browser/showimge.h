@@ -121,6 +121,8 @@ private:
     void RasterView1SelectionChange();
     void status(const QString& text);
     void revealFolder(const QString& folder);
+    // On leaving "W" or "H": the other box follows the picture's proportions.
+    void keepInProportion(QLineEdit* left, QLineEdit* other, bool widthLeft);
     void printPhoto(QPrinter& printer, double widthMM, double heightMM);
 
     TArchiver* m_archiver = nullptr;
