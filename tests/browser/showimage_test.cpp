@@ -546,6 +546,10 @@ TEST_F(BrowserTest, PrintingPlacesTheLandscapePhotoCentredOnAnA4Sheet)
     w->Edit1->setText("100");
     w->Edit1Exit();
     EXPECT_EQ(w->Edit2->text(), "75");
+    w->Edit2->setText("150");
+    w->Edit2Exit();
+    EXPECT_EQ(w->Edit1->text(), "200");
+    w->Edit1->setText("100");
     w->Edit2->setText("abc");
     w->Edit2Exit();
     EXPECT_EQ(w->Edit1->text(), "100");
