@@ -173,7 +173,10 @@ void LGO_dBaseDBF::Notify(int, long) {}
 void LGO_dBaseDBF::readRecordInto(long n, char* buffer)
 {
     const size_t len = static_cast<size_t>(m_recordLength);
-    if (m_readAheadOn) {
+    // A read under a lock decides a write (Edit, Delete, Recall): it comes
+    // from the file, never from the block, which may hold what another
+    // process has changed since.
+    if (m_readAheadOn && m_file.LockCount() == 0) {
         if (n < m_raFirst || n >= m_raFirst + m_raCount) {
             const long perBlock = std::max<long>(1, static_cast<long>(ReadAheadBytes / len));
             const long want = std::min<long>(perBlock, static_cast<long>(m_count) - n + 1);
@@ -190,6 +193,8 @@ void LGO_dBaseDBF::readRecordInto(long n, char* buffer)
     // A record cut short (the file shrank under us) is not a record.
     if (m_file.Read(recordOffset(n), buffer, len) != len)
         raise(lgcode::BeyondEof, lgcode::SubReadRecord);
+    if (m_readAheadOn && n >= m_raFirst && n < m_raFirst + m_raCount)
+        std::memcpy(m_raBuffer.data() + static_cast<size_t>(n - m_raFirst) * len, buffer, len);
 }
 
 void LGO_dBaseDBF::GotoRecord(long n)

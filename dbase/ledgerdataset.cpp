@@ -815,12 +815,19 @@ void TLedgerDataSet::Delete()
     if (m_recNo < 1)
         throw EDatabaseError("Cannot delete the record");
     const long deleted = m_recNo;
+    // The whole record is written back with its flag: it is locked and read
+    // from the file first, so that a change another process posted since the
+    // cursor read it is kept, and a record held in Edit elsewhere is refused.
+    if (!m_table->LockRecord(deleted))
+        throw EDatabaseError("Cannot delete the record");
     try {
         m_table->GotoRecord(deleted);
         m_table->DeleteRecord();
-    } catch (const ELedgerError& e) {
+    } catch (const ELedgerError&) {
+        m_table->UnlockTable();
         throw EDatabaseError("Cannot delete the record");
     }
+    m_table->UnlockTable();
     m_eof = m_bof = false;
     if (m_table->Visible())
         return; // UseDeleted: the record stays in view

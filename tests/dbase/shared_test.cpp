@@ -3,6 +3,7 @@
 // refused; an exclusive open fails while another process has the table.
 #include "albumtable.h"
 
+#include "dbase/dbfvalues.h"
 #include "dbase/ledgerdataset.h"
 #include "dbase/ndxfile.h"
 #include "tests/support/childprocess.h"
@@ -18,14 +19,34 @@ class SharedTable : public ::testing::Test
 {
 protected:
     TempDir dir;
-    void SetUp() override
+    void SetUp() override { reset(); }
+    // An album table of records with these pages, and PAGES.NDX.
+    void reset(const std::vector<int>& pages = {})
     {
         createAlbumTable(dir.file("album.dbf"));
         TLedgerDataSet ds;
         ds.SetDatabaseName(dir.path());
         ds.SetTableName("album");
         ds.Open();
+        for (int page : pages) {
+            ds.Append();
+            ds.FieldByName("PAGE").SetAsInteger(page);
+            ds.Post();
+        }
         ds.BuildIndexFile("PAGES.NDX", "", "PAGE", "", true, 0);
+    }
+    void openAlbum(TLedgerDataSet& ds)
+    {
+        ds.SetDatabaseName(dir.path());
+        ds.SetTableName("album");
+        ds.AddIndexFile("PAGES.NDX");
+        ds.SetIndexName("PAGES");
+        ds.Open();
+    }
+    void expectSoundIndex(LGO_dBaseFld& t)
+    {
+        const NdxCheckResult r = checkNdxIntegrity(t, dir.file("PAGES.NDX"));
+        EXPECT_TRUE(r.ok()) << ::testing::PrintToString(r.problems);
     }
     std::unique_ptr<ChildProcess> writer()
     {
@@ -63,6 +84,39 @@ TEST_F(SharedTable, TwoWritersLoseNothing)
     EXPECT_EQ(r.entries, 600u);
 }
 
+// The album walks its table in record order, with read-ahead, after Insert
+// and Delete Page. A change that another process posts to a record the walk
+// has already read survives an Edit or a Delete of that record here.
+TEST_F(SharedTable, ChangesInRecordOrderKeepWhatAnotherProcessPosted)
+{
+    const struct { const char* change; bool deleted; } cases[] = {{"edit KEYWORDS=mine", false}, {"delete", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        reset({1, 2, 3});
+        auto walker = writer();
+        ASSERT_EQ(walker->ask("order -"), "ok");
+        ASSERT_EQ(walker->ask("first"), "ok 1");
+        ASSERT_EQ(walker->ask("next"), "ok 2");
+        {
+            TLedgerDataSet other;
+            openAlbum(other);
+            other.SetRecNo(2);
+            other.Edit();
+            other.FieldByName("PAGE").SetAsInteger(99);
+            other.Post();
+        }
+        ASSERT_EQ(walker->ask(c.change), "ok");
+        ASSERT_EQ(walker->ask("close"), "ok");
+
+        LGO_dBaseFld t(dir.file("album.dbf"), true, false);
+        t.GotoRecord(2);
+        EXPECT_EQ(t.FieldNumber("PAGE"), 99);
+        EXPECT_EQ(t.Deleted(), c.deleted);
+        EXPECT_EQ(dbfvalue::trim(t.FieldText("KEYWORDS")), c.deleted ? "" : "mine");
+        expectSoundIndex(t);
+    }
+}
+
 TEST_F(SharedTable, EditOfALockedRecordAndExclusiveOpenAreRefused)
 {
     {
@@ -91,6 +145,7 @@ TEST_F(SharedTable, EditOfALockedRecordAndExclusiveOpenAreRefused)
         EXPECT_STREQ(e.what(), "Record is locked by another user");
     }
     EXPECT_EQ(ds.DataState(), TLedgerDataSet::State::Browse);
+    EXPECT_EQ(errorOf([&] { ds.Delete(); }), "Cannot delete the record");
     ds.SetRecNo(3);
     ds.Edit(); // another record is free
     ds.Cancel();

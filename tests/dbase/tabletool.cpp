@@ -8,6 +8,10 @@
 //                            PAGE; answers "ok APPENDS EDITS REFUSED"
 //   hold RECNO               Edit of that record, kept until "release"
 //   release                  Cancel
+//   order NAME               IndexName (- for record order)
+//   first, next              moves; answers "ok RECNO"
+//   edit NAME=VALUE...       Edit, the values, Post on the current record
+//   delete                   Delete of the current record
 //   close
 #include "dbase/ledgerdataset.h"
 
@@ -68,6 +72,26 @@ int main()
                 ds.Edit();
             } else if (cmd == "release") {
                 ds.Cancel();
+            } else if (cmd == "order") {
+                std::string name;
+                in >> name;
+                ds.SetIndexName(name == "-" ? std::string() : name);
+            } else if (cmd == "first" || cmd == "next") {
+                if (cmd == "first")
+                    ds.First();
+                else
+                    ds.Next();
+                reply = "ok " + std::to_string(ds.RecNo());
+            } else if (cmd == "edit") {
+                ds.Edit();
+                std::string assignment;
+                while (in >> assignment) {
+                    const size_t eq = assignment.find('=');
+                    ds.FieldByName(assignment.substr(0, eq)).SetAsString(assignment.substr(eq + 1));
+                }
+                ds.Post();
+            } else if (cmd == "delete") {
+                ds.Delete();
             } else if (cmd == "close") {
                 ds.Close();
             } else {
