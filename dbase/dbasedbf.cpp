@@ -256,34 +256,62 @@ void LGO_dBaseDBF::writeRecordAt(long n, const char* data, size_t length)
                     static_cast<size_t>(m_recordLength));
 }
 
+namespace {
+
+// The table's append byte, held while a write reads the count and writes the
+// record and the header: appends of other processes wait, so that no two of
+// them write the same record and no header write puts back an older count. A
+// lock that stays refused is reported before anything is written.
+class AppendByteLock
+{
+public:
+    AppendByteLock(LGO_DiskFile& file, uint64_t offset) : m_file(file), m_offset(offset)
+    {
+        if (!m_file.LockByteWaiting(offset, &m_taken))
+            ledgerLockFailure(m_file.LastError(), m_file.FullPath());
+    }
+    ~AppendByteLock()
+    {
+        if (m_taken)
+            m_file.UnlockByte(m_offset);
+    }
+    AppendByteLock(const AppendByteLock&) = delete;
+    AppendByteLock& operator=(const AppendByteLock&) = delete;
+
+private:
+    LGO_DiskFile& m_file;
+    uint64_t m_offset;
+    bool m_taken = false;
+};
+
+} // namespace
+
 void LGO_dBaseDBF::AppendRecord()
 {
-    const bool locked = LockAppend();
     const uint32_t countBefore = m_count;
     const long recBefore = m_recNo;
-    try {
-        m_headerDirty = true;
-        if (Shared())
-            ReadHeader();
-        Notify(NotifyBeforeWrite, 0);
-        m_buffer[0] = ' ';
-        ++m_count;
-        m_recNo = static_cast<long>(m_count);
-        // The record and the end-of-file byte after it.
-        writeRecordAt(m_recNo, m_buffer.data(), m_buffer.size());
-        WriteHeader();
-    } catch (...) {
-        // The record did not reach the file: the count stays as it was.
-        if (m_count != countBefore && m_recNo == static_cast<long>(m_count)) {
-            --m_count;
-            m_recNo = recBefore;
+    {
+        const AppendByteLock lock(m_file, m_appendByte);
+        try {
+            m_headerDirty = true;
+            if (Shared())
+                ReadHeader();
+            Notify(NotifyBeforeWrite, 0);
+            m_buffer[0] = ' ';
+            ++m_count;
+            m_recNo = static_cast<long>(m_count);
+            // The record and the end-of-file byte after it.
+            writeRecordAt(m_recNo, m_buffer.data(), m_buffer.size());
+            WriteHeader();
+        } catch (...) {
+            // The record did not reach the file: the count stays as it was.
+            if (m_count != countBefore && m_recNo == static_cast<long>(m_count)) {
+                --m_count;
+                m_recNo = recBefore;
+            }
+            throw;
         }
-        if (locked)
-            UnlockTable();
-        throw;
     }
-    if (locked)
-        UnlockTable();
     m_eof = m_bof = false;
     if (AutoFlush)
         Flush();
@@ -299,12 +327,15 @@ void LGO_dBaseDBF::WriteRecord(long n)
         AppendRecord();
         return;
     }
-    m_headerDirty = true;
-    Notify(NotifyBeforeWrite, n);
-    writeRecordAt(n, m_buffer.data(), static_cast<size_t>(m_recordLength));
-    m_recNo = n;
-    ReadHeader();
-    WriteHeader();
+    {
+        const AppendByteLock lock(m_file, m_appendByte);
+        m_headerDirty = true;
+        Notify(NotifyBeforeWrite, n);
+        writeRecordAt(n, m_buffer.data(), static_cast<size_t>(m_recordLength));
+        m_recNo = n;
+        ReadHeader();
+        WriteHeader();
+    }
     if (AutoFlush)
         Flush();
     Notify(NotifyAfterWrite, n);

@@ -52,6 +52,13 @@
 // Record r: Default/FoxLock 1 byte at 0x7FFFFFFE - r with an index attached,
 // else at 0x40000000 + header + (r - 1) x reclen; DB4Lock 0xEFFFFFFF - r - 1;
 // ClipLock 1000000000 + r.
+//
+// Every append and every record write holds the append byte while it reads
+// the count and writes the record and the header (waiting within
+// LGO_LockRetry when another process holds it, and reporting "Error 33 in
+// Lock of <path>" before writing anything when it stays refused), so that
+// concurrent appends never land on the same record and the header's count
+// never goes back.
 
 #include "dbase/diskfile.h"
 

@@ -266,7 +266,7 @@ void LGO_dBHandler::lockIndexes()
             const int err = m_indexes[i]->LockError();
             for (size_t k = 0; k < i; ++k)
                 m_indexes[k]->Unlock();
-            throw ELedgerError("Error " + std::to_string(err) + " in Lock of " + m_indexes[i]->FullPath());
+            ledgerLockFailure(err, m_indexes[i]->FullPath());
         }
     }
 }

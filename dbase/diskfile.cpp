@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <thread>
 
 LGO_DiskFile::LGO_DiskFile(const std::string& path, bool shared, bool readWrite)
     : m_path(path), m_shared(shared), m_readWrite(readWrite), m_exists(fileExists(path))
@@ -148,6 +149,62 @@ bool LGO_DiskFile::LockRegion(uint64_t offset, uint64_t length)
     m_lockLength = length;
     m_lockCount = 1;
     return true;
+}
+
+LGO_LockRetry& LGO_LockRetry::Current()
+{
+    static LGO_LockRetry retry;
+    return retry;
+}
+
+namespace {
+
+// Tries lock until it succeeds, fails for another reason than a lock held
+// elsewhere, or the retry budget is spent.
+template <typename Lock>
+bool retried(Lock lock, const int& lastError)
+{
+    const LGO_LockRetry& budget = LGO_LockRetry::Current();
+    for (int attempt = 1;; ++attempt) {
+        if (lock())
+            return true;
+        if (lastError != oserr::LockViolation || attempt >= budget.Attempts)
+            return false;
+        std::this_thread::sleep_for(budget.Interval);
+    }
+}
+
+} // namespace
+
+bool LGO_DiskFile::LockRegionWaiting(uint64_t offset, uint64_t length)
+{
+    if (m_lockCount > 0 && !(m_lockOffset == offset && m_lockLength == length)) {
+        m_lastError = oserr::LockViolation; // our own region is in the way: waiting cannot help
+        return false;
+    }
+    return retried([&] { return LockRegion(offset, length); }, m_lastError);
+}
+
+bool LGO_DiskFile::LockByteWaiting(uint64_t offset, bool* taken)
+{
+    *taken = false;
+    if (!m_shared || covers(offset))
+        return true;
+    const bool ok = retried(
+        [&] {
+            if (m_file.lock(offset, 1))
+                return true;
+            m_lastError = m_file.lastError();
+            return false;
+        },
+        m_lastError);
+    *taken = ok;
+    return ok;
+}
+
+void LGO_DiskFile::UnlockByte(uint64_t offset)
+{
+    m_file.unlock(offset, 1);
 }
 
 bool LGO_DiskFile::Unlock()

@@ -16,12 +16,27 @@
 // Locking the region already held only counts; a different region while one
 // is held is refused with 33. Unlocking counts down and releases the platform
 // lock at 0. An exclusive file takes no platform locks but counts the same.
+//
+// Beside its region a file can hold a short lock on one byte for the
+// engine's own write sections (the append byte around an append or a header
+// update); that lock waits within LGO_LockRetry like the index file locks.
 
 #include "platform/osfile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
+
+// How the locks the engine waits for are retried: every Interval, at most
+// Attempts tries (100 x 50 ms, five seconds, in the program). One setting for
+// the process; tests shorten it.
+struct LGO_LockRetry
+{
+    int Attempts = 100;
+    std::chrono::milliseconds Interval{50};
+    static LGO_LockRetry& Current();
+};
 
 class LGO_DiskFile
 {
@@ -58,7 +73,16 @@ public:
     void Rename(const std::string& newPath);
 
     bool LockRegion(uint64_t offset, uint64_t length);
+    // LockRegion, retried within LGO_LockRetry while another open holds the
+    // region; a region of this file's own in the way is refused at once.
+    bool LockRegionWaiting(uint64_t offset, uint64_t length);
     bool Unlock();
+    // The short lock of one byte beside the region, retried within
+    // LGO_LockRetry; false (and LastError()) when it stays refused. A byte
+    // the held region covers is not locked again; *taken says whether
+    // UnlockByte must release it.
+    bool LockByteWaiting(uint64_t offset, bool* taken);
+    void UnlockByte(uint64_t offset);
     bool HoldsRegion(uint64_t offset, uint64_t length) const
     {
         return m_lockCount > 0 && m_lockOffset == offset && m_lockLength == length;
@@ -66,6 +90,10 @@ public:
 
 private:
     [[noreturn]] void raise(int subCode);
+    bool covers(uint64_t offset) const
+    {
+        return m_lockCount > 0 && offset >= m_lockOffset && offset - m_lockOffset < m_lockLength;
+    }
     void openAs(OsFile::Disposition disposition, int subCode);
 
     OsFile m_file;

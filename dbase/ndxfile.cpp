@@ -7,12 +7,10 @@
 #include "platform/paths.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
-#include <thread>
 
 using namespace lebytes;
 
@@ -914,14 +912,7 @@ bool LGobjNDXFile::Lock()
 {
     uint64_t offset, length;
     lockRegion(&offset, &length);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (m_disk.LockRegion(offset, length))
-            return true;
-        if (m_disk.LastError() != oserr::LockViolation)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return m_disk.LockRegionWaiting(offset, length);
 }
 
 void LGobjNDXFile::Unlock()

@@ -455,7 +455,8 @@ namespace {
 TEST_F(DataSetTest, IndexLockThatStaysRefusedStopsTheWrite)
 {
     // Another holder of the index file's lock byte (0x7FFFFFFD under the
-    // default protocol) for longer than the 100 retries of 50 ms.
+    // default protocol) for longer than the 100 retries of 50 ms: the one
+    // test that waits out the program's full retry budget.
     OsFile other;
     ASSERT_TRUE(other.open(dir.file("PAGES.NDX"), OsFile::ReadWrite, OsFile::DenyNone, OsFile::OpenExisting));
     ASSERT_TRUE(other.lock(0x7FFFFFFD, 1));

@@ -6,12 +6,15 @@
 #include "dbase/dbfvalues.h"
 #include "dbase/ledgerdataset.h"
 #include "dbase/ndxfile.h"
+#include "platform/osfile.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -48,10 +51,10 @@ protected:
         const NdxCheckResult r = checkNdxIntegrity(t, dir.file("PAGES.NDX"));
         EXPECT_TRUE(r.ok()) << ::testing::PrintToString(r.problems);
     }
-    std::unique_ptr<ChildProcess> writer()
+    std::unique_ptr<ChildProcess> writer(const std::string& how = {})
     {
         auto c = std::make_unique<ChildProcess>(FOLIVO_TABLETOOL, std::vector<std::string>{});
-        EXPECT_EQ(c->ask("open " + dir.path()), "ok");
+        EXPECT_EQ(c->ask("open " + dir.path() + " " + how), "ok");
         return c;
     }
 };
@@ -115,6 +118,42 @@ TEST_F(SharedTable, ChangesInRecordOrderKeepWhatAnotherProcessPosted)
         EXPECT_EQ(dbfvalue::trim(t.FieldText("KEYWORDS")), c.deleted ? "" : "mine");
         expectSoundIndex(t);
     }
+}
+
+// Appends and record writes (which rewrite the header's count) wait for the
+// table's append byte while another process holds it: a write lands whole
+// once the byte is free, and one whose lock stays refused is reported with
+// nothing written. Appends that went ahead without it landed on the same
+// record as a concurrent append.
+TEST_F(SharedTable, WritesWaitForTheAppendByteAndReportWhenItStaysHeld)
+{
+    reset({1});
+    auto child = writer("noindex");
+    ASSERT_EQ(child->ask("budget 5 20"), "ok");
+    const std::string path = LGO_dBaseFld(dir.file("album.dbf"), true, false).FullPath();
+    OsFile holder;
+    ASSERT_TRUE(holder.open(path, OsFile::ReadWrite, OsFile::DenyNone, OsFile::OpenExisting));
+    ASSERT_TRUE(holder.lock(0x7FFFFFFE, 1));
+    const std::string before = readFileBytes(path);
+    const std::string refused = "error Error 33 in Lock of " + path;
+    EXPECT_EQ(child->ask("append PAGE=7"), refused);
+    ASSERT_EQ(child->ask("release"), "ok");
+    ASSERT_EQ(child->ask("first"), "ok 1");
+    EXPECT_EQ(child->ask("edit PAGE=7"), refused);
+    ASSERT_EQ(child->ask("release"), "ok");
+    EXPECT_TRUE(readFileBytes(path) == before) << "a refused write changed the file";
+
+    ASSERT_EQ(child->ask("budget 300 10"), "ok");
+    child->send("append PAGE=8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder.close();
+    EXPECT_EQ(child->readLine(), "ok");
+    ASSERT_EQ(child->ask("close"), "ok");
+    LGO_dBaseFld t(path, true, false);
+    ASSERT_EQ(t.RecordCount(), 2u);
+    t.GotoRecord(2);
+    EXPECT_EQ(t.FieldNumber("PAGE"), 8);
+    EXPECT_EQ(le32(readFileBytes(path), 4), 2u);
 }
 
 TEST_F(SharedTable, EditOfALockedRecordAndExclusiveOpenAreRefused)

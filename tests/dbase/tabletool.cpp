@@ -1,13 +1,16 @@
 // A second process for tests of one table shared between processes. Reads
 // commands from standard input, one a line, and answers each with "ok ..."
 // or "error MESSAGE":
-//   open DIR                 the album table DIR/album.dbf with PAGES.NDX, shared
+//   open DIR [noindex]       the album table DIR/album.dbf with PAGES.NDX
+//                            (or without an index), shared
+//   budget ATTEMPTS MS       the retry budget of the locks the engine waits for
+//   append NAME=VALUE...     Append, the values, Post
 //   exclusive DIR            the same, opened exclusively
 //   work N SEED              N rounds: append a record (PK = SEED * 100000 + i,
 //                            PAGE from the round), and edit an earlier record's
 //                            PAGE; answers "ok APPENDS EDITS REFUSED"
 //   hold RECNO               Edit of that record, kept until "release"
-//   release                  Cancel
+//   release                  Cancel (also of a failed append or edit)
 //   order NAME               IndexName (- for record order)
 //   first, next              moves; answers "ok RECNO"
 //   edit NAME=VALUE...       Edit, the values, Post on the current record
@@ -18,6 +21,20 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+
+namespace {
+
+// NAME=VALUE words of the rest of a command line into the current record.
+void setFields(TLedgerDataSet& ds, std::istream& in)
+{
+    std::string assignment;
+    while (in >> assignment) {
+        const size_t eq = assignment.find('=');
+        ds.FieldByName(assignment.substr(0, eq)).SetAsString(assignment.substr(eq + 1));
+    }
+}
+
+} // namespace
 
 int main()
 {
@@ -30,16 +47,28 @@ int main()
         std::string reply = "ok";
         try {
             if (cmd == "open" || cmd == "exclusive") {
-                std::string dir;
-                in >> dir;
+                std::string dir, noindex;
+                in >> dir >> noindex;
                 ds.Close();
                 ds.Exclusive = cmd == "exclusive";
                 ds.SetDatabaseName(dir);
                 ds.SetTableName("ALBUM");
                 ds.ClearIndexFiles();
-                ds.AddIndexFile("PAGES.NDX");
-                ds.SetIndexName("PAGES");
+                ds.SetIndexName({});
+                if (noindex.empty()) {
+                    ds.AddIndexFile("PAGES.NDX");
+                    ds.SetIndexName("PAGES");
+                }
                 ds.Open();
+            } else if (cmd == "budget") {
+                int attempts = 0, ms = 0;
+                in >> attempts >> ms;
+                LGO_LockRetry::Current().Attempts = attempts;
+                LGO_LockRetry::Current().Interval = std::chrono::milliseconds(ms);
+            } else if (cmd == "append") {
+                ds.Append();
+                setFields(ds, in);
+                ds.Post();
             } else if (cmd == "work") {
                 long n = 0, seed = 0;
                 in >> n >> seed;
@@ -84,11 +113,7 @@ int main()
                 reply = "ok " + std::to_string(ds.RecNo());
             } else if (cmd == "edit") {
                 ds.Edit();
-                std::string assignment;
-                while (in >> assignment) {
-                    const size_t eq = assignment.find('=');
-                    ds.FieldByName(assignment.substr(0, eq)).SetAsString(assignment.substr(eq + 1));
-                }
+                setFields(ds, in);
                 ds.Post();
             } else if (cmd == "delete") {
                 ds.Delete();
