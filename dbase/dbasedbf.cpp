@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 using namespace lebytes;
 
@@ -21,12 +20,7 @@ std::string tablePath(const std::string& fileName)
     std::string name = dbfvalue::trim(fileName);
     if (extensionOf(name).empty())
         name += ".dbf";
-    if (!name.empty() && name[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            name = withTrailingSlash(cwd) + name;
-    }
-    return resolvePath(name);
+    return resolvePath(LGO_DiskFile::AbsolutePath(name));
 }
 
 } // namespace
@@ -464,15 +458,19 @@ bool LGO_dBaseDBF::LockRecord(long r)
 {
     if (m_fileLocked)
         return m_file.LockRegion(m_tableLockBase, m_tableLockLength);
-    uint64_t offset;
     switch (m_protocol) {
-    case TlgLokProtocol::DB4Lock: offset = 0xEFFFFFFFull - static_cast<uint64_t>(r) - 1; break;
-    case TlgLokProtocol::ClipLock: offset = 1000000000ull + static_cast<uint64_t>(r); break;
-    default:
-        offset = HasIndexAttached() ? 0x7FFFFFFEull - static_cast<uint64_t>(r)
-                                    : 0x40000000ull + recordOffset(r);
+    case TlgLokProtocol::DB4Lock: return m_file.LockRegion(0xEFFFFFFFull - static_cast<uint64_t>(r) - 1, 1);
+    case TlgLokProtocol::ClipLock: return m_file.LockRegion(1000000000ull + static_cast<uint64_t>(r), 1);
+    default: {
+        // The place depends on whether an index is attached, which differs
+        // between the program (PAGES.NDX), the command line and a data set
+        // between BuildIndexFile and its next IndexFiles: the lock takes both
+        // places, so that every holder excludes every other.
+        const uint64_t byIndex = 0x7FFFFFFEull - static_cast<uint64_t>(r);
+        const uint64_t byOffset = 0x40000000ull + recordOffset(r);
+        return HasIndexAttached() ? m_file.LockRegion(byIndex, 1, byOffset) : m_file.LockRegion(byOffset, 1, byIndex);
     }
-    return m_file.LockRegion(offset, 1);
+    }
 }
 
 bool LGO_dBaseDBF::LockAppend()

@@ -50,8 +50,9 @@
 //   DB4Lock             0x40000000        0xEFFFFFFF     0xB0000000
 //   ClipLock            1000000000        1000000000     1000000000
 // Record r: Default/FoxLock 1 byte at 0x7FFFFFFE - r with an index attached,
-// else at 0x40000000 + header + (r - 1) x reclen; DB4Lock 0xEFFFFFFF - r - 1;
-// ClipLock 1000000000 + r.
+// else at 0x40000000 + header + (r - 1) x reclen, and in either case the
+// other of the two bytes as well (so that holders with and without an index
+// exclude each other); DB4Lock 0xEFFFFFFF - r - 1; ClipLock 1000000000 + r.
 //
 // Every append and every record write holds the append byte while it reads
 // the count and writes the record and the header (waiting within

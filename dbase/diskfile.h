@@ -16,6 +16,8 @@
 // Locking the region already held only counts; a different region while one
 // is held is refused with 33. Unlocking counts down and releases the platform
 // lock at 0. An exclusive file takes no platform locks but counts the same.
+// A region may carry a twin byte elsewhere in the file, locked and released
+// with it (a record lock at both places the lock protocol may put it).
 //
 // Beside its region a file can hold a short lock on one byte for the
 // engine's own write sections (the append byte around an append or a header
@@ -43,6 +45,10 @@ class LGO_DiskFile
 public:
     static constexpr uint64_t WholeFileOffset = 0;
     static constexpr uint64_t WholeFileLength = 0x7FFFFFFF;
+    static constexpr uint64_t NoTwin = ~uint64_t(0);
+
+    // A path made absolute against the working folder, as messages name files.
+    static std::string AbsolutePath(const std::string& path);
 
     // path is used as given (callers resolve it); the exists flag is taken now.
     LGO_DiskFile(const std::string& path, bool shared, bool readWrite);
@@ -72,7 +78,7 @@ public:
     void Flush();
     void Rename(const std::string& newPath);
 
-    bool LockRegion(uint64_t offset, uint64_t length);
+    bool LockRegion(uint64_t offset, uint64_t length, uint64_t twin = NoTwin);
     // LockRegion, retried within LGO_LockRetry while another open holds the
     // region; a region of this file's own in the way is refused at once.
     bool LockRegionWaiting(uint64_t offset, uint64_t length);
@@ -92,8 +98,10 @@ private:
     [[noreturn]] void raise(int subCode);
     bool covers(uint64_t offset) const
     {
-        return m_lockCount > 0 && offset >= m_lockOffset && offset - m_lockOffset < m_lockLength;
+        return m_lockCount > 0 &&
+               ((offset >= m_lockOffset && offset - m_lockOffset < m_lockLength) || offset == m_lockTwin);
     }
+    void releasePlatformLock();
     void openAs(OsFile::Disposition disposition, int subCode);
 
     OsFile m_file;
@@ -106,6 +114,7 @@ private:
     int m_lockCount = 0;
     uint64_t m_lockOffset = 0;
     uint64_t m_lockLength = 0;
+    uint64_t m_lockTwin = NoTwin;
     bool m_written = false;
 };
 

@@ -8,6 +8,7 @@
 #include "dbase/ndxfile.h"
 #include "platform/osfile.h"
 #include "tests/support/childprocess.h"
+#include "tests/support/runtool.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,35 @@ TEST_F(SharedTable, WritesWaitForTheAppendByteAndReportWhenItStaysHeld)
     t.GotoRecord(2);
     EXPECT_EQ(t.FieldNumber("PAGE"), 8);
     EXPECT_EQ(le32(readFileBytes(path), 4), 2u);
+}
+
+// The program holds a record in Edit with PAGES.NDX attached; the command
+// line and every other holder, with or without an index, are kept out of it.
+TEST_F(SharedTable, EveryHolderOfARecordLockExcludesEveryOther)
+{
+    reset({1, 2, 3});
+    const std::string path = LGO_dBaseFld(dir.file("album.dbf"), true, false).FullPath();
+    auto album = writer();
+    ASSERT_EQ(album->ask("hold 2"), "ok");
+    const std::string before = readFileBytes(path);
+    const std::string f = shellQuote(path), n = shellQuote(dir.file("PAGES.NDX"));
+    for (const std::string& args :
+         {"edit " + f + " 2 KEYWORDS=cli --no-index", "edit " + f + " 2 KEYWORDS=cli --index " + n,
+          "delete " + f + " 2 --no-index"}) {
+        const ToolResult r = runTool(std::string(FOLIVO_CLI) + " table " + args + " 2>&1");
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.out.find("Record is locked by another user"), std::string::npos) << args << ": " << r.out;
+    }
+    {
+        LGO_dBaseFld plain(path, true, true); // no index attached
+        EXPECT_FALSE(plain.LockRecord(2));
+        ASSERT_TRUE(plain.LockRecord(3));
+        plain.UnlockTable();
+    }
+    EXPECT_TRUE(readFileBytes(path) == before) << "a refused change touched the table";
+    ASSERT_EQ(album->ask("release"), "ok");
+    const ToolResult r = runTool(std::string(FOLIVO_CLI) + " table edit " + f + " 2 KEYWORDS=cli --index " + n);
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 TEST_F(SharedTable, EditOfALockedRecordAndExclusiveOpenAreRefused)
