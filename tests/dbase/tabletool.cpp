@@ -15,12 +15,20 @@
 //   first, next              moves; answers "ok RECNO"
 //   edit NAME=VALUE...       Edit, the values, Post on the current record
 //   delete                   Delete of the current record
+//   stress DIR N SEED        N rounds, each in a session of its own (opened
+//                            again while a pack holds the table): append
+//                            PK = SEED * 1000000 + i; every third round edit
+//                            the record of round i - 1 (KEYWORDS, PAGE);
+//                            every fifth delete the one of round i - 2
 //   close
 #include "dbase/ledgerdataset.h"
+#include "dbase/ledgererror.h"
 
+#include <chrono>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,6 +40,56 @@ void setFields(TLedgerDataSet& ds, std::istream& in)
         const size_t eq = assignment.find('=');
         ds.FieldByName(assignment.substr(0, eq)).SetAsString(assignment.substr(eq + 1));
     }
+}
+
+// Opens the album table with PAGES.NDX, waiting while another process has
+// it to itself (a pack).
+void openWaiting(TLedgerDataSet& ds, const std::string& dir)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            ds.Close();
+            ds.SetDatabaseName(dir);
+            ds.SetTableName("ALBUM");
+            ds.ClearIndexFiles();
+            ds.AddIndexFile("PAGES.NDX");
+            ds.SetIndexName("PAGES");
+            ds.Open();
+            return;
+        } catch (const ELedgerError& e) {
+            if (e.code() != 32 || attempt > 2000)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string stress(const std::string& dir, long n, long seed)
+{
+    TLedgerDataSet ds;
+    const auto pk = [&](long i) { return std::to_string(seed * 1000000 + i); };
+    for (long i = 0; i < n; ++i) {
+        openWaiting(ds, dir);
+        ds.Append();
+        ds.FieldByName("PK").SetAsString(pk(i));
+        ds.FieldByName("PAGE").SetAsInteger((i * 7 + seed) % 20 + 1);
+        ds.Post();
+        if (i % 3 == 1) {
+            if (!ds.Locate("PK", pk(i - 1)))
+                return "error record " + pk(i - 1) + " not found for an edit";
+            ds.Edit();
+            ds.FieldByName("KEYWORDS").SetAsString("edited " + pk(i - 1));
+            ds.FieldByName("PAGE").SetAsInteger(ds.FieldByName("PAGE").AsInteger() % 20 + 1);
+            ds.Post();
+        }
+        if (i % 5 == 4) {
+            if (!ds.Locate("PK", pk(i - 2)))
+                return "error record " + pk(i - 2) + " not found for a delete";
+            ds.Delete();
+        }
+        ds.Close();
+    }
+    return "ok";
 }
 
 } // namespace
@@ -117,6 +175,11 @@ int main()
                 ds.Post();
             } else if (cmd == "delete") {
                 ds.Delete();
+            } else if (cmd == "stress") {
+                std::string dir;
+                long n = 0, seed = 0;
+                in >> dir >> n >> seed;
+                reply = stress(dir, n, seed);
             } else if (cmd == "close") {
                 ds.Close();
             } else {
