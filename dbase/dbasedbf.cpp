@@ -82,11 +82,12 @@ void LGO_dBaseDBF::readHeaderAndDescriptors()
         const uint8_t* d = &area[i * 32];
         if (d[0] == 0x0D || d[0] == 0x0A)
             break; // the terminator, found early
+        // The name is its 11 bytes up to the first zero, without blanks:
+        // other writers pad names with blanks, or fill all 11 bytes.
         const void* nul = std::memchr(d, 0, 11);
-        if (!nul)
-            bad();
         LGO_FieldDesc f;
-        f.Name.assign(reinterpret_cast<const char*>(d), static_cast<const uint8_t*>(nul) - d);
+        f.Name = dbfvalue::trim(std::string(reinterpret_cast<const char*>(d),
+                                            nul ? static_cast<const uint8_t*>(nul) - d : 11));
         f.Type = static_cast<char>(d[11]);
         if (f.Type == 'C') {
             f.Length = d[16] + 256 * d[17];

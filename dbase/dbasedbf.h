@@ -27,6 +27,8 @@
 //
 // Field descriptor:
 //   0   11 name, upper case, at most 10 characters, 0-terminated and padded
+//          (read as the bytes up to the first 0, trimmed of blanks, so names
+//          padded with blanks or 11 characters long read too)
 //   11  1  type letter
 //   12  4  0
 //   16  1  length
@@ -39,10 +41,10 @@
 // A table file is untrusted: opening refuses (code 1001, with the path) a
 // file shorter than its header, a header length below 33 or one that holds
 // no whole descriptor area, a record length of 0 or one that differs from 1
-// plus the sum of the field lengths, a field name without its 0 terminator,
-// and a field of length 0. The terminator byte itself is not checked, as
-// text-mode transfers turn it into 0x0A and other readers accept that; a
-// terminator found where a descriptor should start ends the list early.
+// plus the sum of the field lengths, and a field of length 0. The terminator
+// byte itself is not checked, as text-mode transfers turn it into 0x0A and
+// other readers accept that; a terminator found where a descriptor should
+// start ends the list early.
 //
 // Locking (a region per file, see LGO_DiskFile) under the lock protocols:
 //   protocol            table lock base   append byte    table lock length

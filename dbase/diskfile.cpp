@@ -33,6 +33,9 @@ LGO_DiskFile::~LGO_DiskFile()
 void LGO_DiskFile::raise(int subCode)
 {
     m_lastError = m_file.lastError() ? m_file.lastError() : oserr::AccessDenied;
+    // A file whose folder is missing is a path that is not there.
+    if (m_lastError == oserr::FileNotFound && !directoryExists(directoryOf(m_path)))
+        m_lastError = oserr::PathNotFound;
     ledgerRaise(m_lastError, subCode, m_path);
 }
 

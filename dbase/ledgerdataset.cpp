@@ -614,11 +614,8 @@ void TLedgerDataSet::applyFilter()
         if (o == TlgFilterOption::NoPartialCompare)
             noPartial = true;
     }
-    // Literals typed in UTF-8 meet fields stored in CP850.
-    const std::string text = TranslateASCII && oemtext::fitsCp850(m_filter)
-                                 ? oemtext::fromUtf8(m_filter, m_filter.size())
-                                 : m_filter;
-    m_table->SetFilter(text, ci, noPartial);
+    // Literals typed in UTF-8 meet fields stored in CP850 or marked UTF-8.
+    m_table->SetFilter(m_filter, ci, noPartial, TranslateASCII);
     m_table->SetFilterWanted(m_filtered);
     if (m_filtered)
         m_table->EvaluateFilter();
@@ -844,6 +841,27 @@ void TLedgerDataSet::Delete()
     m_eof = m_bof = true;
 }
 
+void TLedgerDataSet::Recall()
+{
+    checkBusy();
+    checkOpen();
+    postPending();
+    const long rec = m_recNo;
+    if (rec < 1 || !m_table->LockRecord(rec))
+        throw EDatabaseError("Cannot recall the record");
+    try {
+        m_table->GotoRecord(rec); // under the lock: from the file
+        if (m_table->Deleted())
+            m_table->RecallRecord();
+    } catch (const ELedgerError&) {
+        m_table->UnlockTable();
+        throw EDatabaseError("Cannot recall the record");
+    }
+    m_table->UnlockTable();
+    m_table->SyncMaster();
+    m_eof = m_bof = false;
+}
+
 bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std::string>& values,
                             const std::vector<TlgLocateOption>& options)
 {
@@ -871,6 +889,15 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
     }
     // 3. The searched values in a scratch record.
     const std::string saved(t.RecordBuffer(), static_cast<size_t>(t.RecordLength()));
+    // Display texts compared as the text they stand for, upper-cased when
+    // the search is case-insensitive.
+    const auto comparable = [&](std::string display) {
+        if (TranslateASCII)
+            display = dbfvalue::trimRight(oemtext::toUtf8(display));
+        if (ci)
+            display = TranslateASCII ? oemtext::upperUtf8(display) : oemtext::upperStored(display);
+        return display;
+    };
     std::vector<std::string> wanted;
     TlgVariant indexKey;
     LGobjNDXTag* tag = nullptr;
@@ -881,8 +908,7 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
             if (descs[i]->Type == 'C' && TranslateASCII)
                 v = oemtext::fromUtf8(v, static_cast<size_t>(descs[i]->Length));
             t.PutFieldValue(*descs[i], v);
-            std::string d = t.FieldDisplay(*descs[i]);
-            wanted.push_back(ci ? dbfvalue::upper(d) : d);
+            wanted.push_back(comparable(t.FieldDisplay(*descs[i])));
         }
         // 4. A tag on exactly these fields serves the search when it is
         // case-sensitive and there is a master tag.
@@ -917,6 +943,7 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
         if (r == 0 && !tag->AtEnd() && tag->CurrentRecNo() != 0 && tag->KeyMatches(tag->CurrentKey(), indexKey, !partial))
             r = tag->CurrentRecNo();
         while (r != 0 && tag->KeyMatches(tag->CurrentKey(), indexKey, !partial)) {
+            tag->checkRecordNumber(r);
             t.GotoRecord(static_cast<long>(r));
             if (t.Visible() && (!t.FilterActive() || t.FilterBits().Test(r))) {
                 found = static_cast<long>(r);
@@ -934,9 +961,15 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
             for (bool ok = t.MoveTo(LGO_dBHandler::Move::First); ok; ok = t.MoveTo(LGO_dBHandler::Move::Next)) {
                 bool all = true;
                 for (size_t i = 0; i < descs.size() && all; ++i) {
-                    std::string d = t.FieldDisplay(*descs[i]);
-                    if (ci)
-                        d = dbfvalue::upper(d);
+                    std::string d;
+                    try {
+                        d = comparable(t.FieldDisplay(*descs[i]));
+                    } catch (const ELedgerError& e) {
+                        if (e.code() != lgcode::FieldType)
+                            throw;
+                        all = false; // a field that does not read matches nothing
+                        break;
+                    }
                     if (partial && i + 1 == descs.size())
                         d = d.substr(0, wanted[i].size());
                     all = d == wanted[i];

@@ -157,6 +157,9 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Clears the deletion mark of the current record (reached with
+    // UseDeleted or by RecNo), under its record lock; the cursor stays on it.
+    void Recall();
 
     // keyFields "A;B", one value per field.
     bool Locate(const std::string& keyFields, const std::vector<std::string>& values,

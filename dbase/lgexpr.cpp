@@ -1,6 +1,7 @@
 #include "dbase/lgexpr.h"
 
 #include "dbase/dbfvalues.h"
+#include "dbase/oemtext.h"
 
 #include <bit>
 #include <cmath>
@@ -38,12 +39,6 @@ bool isWordOperator(const std::string& upperWord)
         if (upperWord == w)
             return true;
     return false;
-}
-
-// ASCII upper case of a text, bytes above 127 kept.
-std::string foldCase(const std::string& s)
-{
-    return dbfvalue::upper(s);
 }
 
 int byteCompare(const std::string& a, const std::string& b)
@@ -255,7 +250,11 @@ TlgValue TlgExpOperator::Evaluate(TlgExpHandler& h)
         default: return TlgValue::boolean(c <= 0);
         }
     }
-    case Contained: return TlgValue::boolean(r.text.find(l.text) != std::string::npos);
+    case Contained: {
+        const bool decode = h.TranslateText && !(oemtext::isAscii(l.text) && oemtext::isAscii(r.text));
+        return TlgValue::boolean(decode ? oemtext::toUtf8(r.text).find(oemtext::toUtf8(l.text)) != std::string::npos
+                                        : r.text.find(l.text) != std::string::npos);
+    }
     case Add: return TlgValue::character(l.text + r.text);
     case Subtract: {
         std::string s = dbfvalue::trimRight(l.text) + r.text;
@@ -426,8 +425,16 @@ void TlgExpHandler::Compile(const std::string& text)
     compileInto(text);
 }
 
-int TlgExpHandler::compareText(const std::string& left, const std::string& right) const
+int TlgExpHandler::compareText(const std::string& storedLeft, const std::string& storedRight) const
 {
+    // Table text in either stored form meets a literal as the text both
+    // stand for; ASCII reads the same in both forms.
+    const bool decode = TranslateText && !(oemtext::isAscii(storedLeft) && oemtext::isAscii(storedRight));
+    const std::string left = decode ? dbfvalue::trimRight(oemtext::toUtf8(storedLeft)) : storedLeft;
+    const std::string right = decode ? dbfvalue::trimRight(oemtext::toUtf8(storedRight)) : storedRight;
+    const auto foldCase = [&](const std::string& s) {
+        return decode ? oemtext::upperUtf8(s) : oemtext::upperStored(s);
+    };
     const auto plain = [&](const std::string& a, const std::string& b) {
         return CaseInsensitive ? byteCompare(foldCase(a), foldCase(b)) : byteCompare(a, b);
     };
@@ -544,6 +551,7 @@ void TlgExpHandler::compileInto(const std::string& rawText)
     };
     const auto subHandler = [&](const std::string& inner) {
         auto h = std::unique_ptr<TlgExpHandler>(new TlgExpHandler(m_link, m_wholeText, m_nesting + 1));
+        h->TranslateText = TranslateText;
         h->compileInto(inner);
         return h;
     };
@@ -713,7 +721,9 @@ void TlgExpHandler::compileInto(const std::string& rawText)
                 const size_t close = t.find(closer, i + 1);
                 if (close == std::string::npos)
                     raiseExpr(format1("Missing closing \"%s\" on literal", std::string(1, c)));
-                pushOperand(std::make_unique<TlgExpTextLit>(t.substr(i + 1, close - i - 1)));
+                const std::string literal = t.substr(i + 1, close - i - 1);
+                pushOperand(std::make_unique<TlgExpTextLit>(
+                    TranslateText ? oemtext::fromUtf8(literal, std::string::npos) : literal));
                 i = close + 1;
             } else if (c == '{') {
                 const size_t close = t.find('}', i + 1);

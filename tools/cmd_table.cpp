@@ -25,6 +25,7 @@
 #include <dirent.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace {
@@ -59,19 +60,60 @@ struct Subcommand
 
 // ---- shared helpers ----
 
-// Text of a field as the program shows it: C fields translated to UTF-8.
-std::string displayText(LGO_dBaseFld& t, const LGO_FieldDesc& f)
+// A cell of a listing as the program shows it (C fields translated to
+// UTF-8), control bytes written as \xNN. Field types the engine does not
+// decode (binary integers, currency, date-times of other writers) show
+// their bytes in hex. A cell that does not read shows its bytes as they are
+// stored and is reported through *problem.
+std::string displayCell(LGO_dBaseFld& t, const LGO_FieldDesc& f, std::string* problem)
 {
-    std::string s = t.FieldDisplay(f);
-    if (f.Type == 'C')
-        s = oemtext::toUtf8(s);
-    return s;
+    if (std::string("CNFDLMBG").find(f.Type) == std::string::npos) {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string s = "0x";
+        for (unsigned char c : t.FieldText(f)) {
+            s += hex[c >> 4];
+            s += hex[c & 15];
+        }
+        return s;
+    }
+    try {
+        std::string s = t.FieldDisplay(f);
+        return dbfvalue::printable(f.Type == 'C' ? oemtext::toUtf8(s) : s);
+    } catch (const ELedgerError& e) {
+        if (e.code() != lgcode::FieldType)
+            throw;
+        *problem = e.what();
+        return dbfvalue::printable(dbfvalue::trim(t.FieldText(f)));
+    }
+}
+
+// An expression over the table's text, with literals typed in UTF-8.
+std::unique_ptr<TlgExpHandler> compileOver(LGO_dBaseFld& t, const std::string& text)
+{
+    auto h = std::make_unique<TlgExpHandler>(t.Resolver());
+    h->TranslateText = true;
+    h->Compile(text);
+    return h;
+}
+
+// The value of an expression on the current record, or nullopt when one of
+// its fields does not read (reported on standard error).
+std::optional<TlgValue> evaluateOn(LGO_dBaseFld& t, TlgExpHandler& h)
+{
+    try {
+        return h.Evaluate();
+    } catch (const ELedgerError& e) {
+        if (e.code() != lgcode::FieldType)
+            throw;
+        std::cerr << "folivo-cli table: record " << t.RecNo() << ": " << e.what() << "\n";
+        return std::nullopt;
+    }
 }
 
 std::string valueText(const TlgValue& v)
 {
     switch (v.type) {
-    case lgtype::Character: return oemtext::toUtf8(v.text);
+    case lgtype::Character: return dbfvalue::printable(oemtext::toUtf8(v.text));
     case lgtype::Logical: return v.logical ? ".T." : ".F.";
     case lgtype::Date: return dbfvalue::shortDate(static_cast<long>(v.number));
     default: {
@@ -210,29 +252,42 @@ int list(const Arguments& a)
         t.SelectMaster(baseNameOf(absolute(a.indexes[0])));
     std::unique_ptr<TlgExpHandler> h;
     if (a.hasFilter) {
-        h = std::make_unique<TlgExpHandler>(t.Resolver(), false, a.filter);
+        h = compileOver(t, a.filter);
         if (h->HasTree() && h->ResultType() != lgtype::Logical)
             throw ELedgerError("Filter expression must return boolean result");
     }
     std::string line = "#recno\tdel";
     for (const LGO_FieldDesc& f : t.Fields())
-        line += "\t" + f.Name;
+        line += "\t" + dbfvalue::printable(f.Name);
     std::cout << line << "\n";
     t.UseDeleted = a.deleted;
+    // A record or cell that does not read is reported and the listing goes
+    // on; the status tells that something was reported.
+    bool unread = false;
     for (bool ok = t.MoveTo(LGO_dBHandler::Move::First); ok; ok = t.MoveTo(LGO_dBHandler::Move::Next)) {
         if (h && h->HasTree()) {
-            const TlgValue v = h->Evaluate();
-            if (v.type != lgtype::Logical)
+            const std::optional<TlgValue> v = evaluateOn(t, *h);
+            if (!v) {
+                unread = true;
+                continue;
+            }
+            if (v->type != lgtype::Logical)
                 throw ELedgerError("Filter expression must return boolean result");
-            if (!v.logical)
+            if (!v->logical)
                 continue;
         }
         line = std::to_string(t.RecNo()) + "\t" + (t.Deleted() ? "*" : " ");
-        for (const LGO_FieldDesc& f : t.Fields())
-            line += "\t" + displayText(t, f);
+        for (const LGO_FieldDesc& f : t.Fields()) {
+            std::string problem;
+            line += "\t" + displayCell(t, f, &problem);
+            if (!problem.empty()) {
+                std::cerr << "folivo-cli table: record " << t.RecNo() << ": " << problem << "\n";
+                unread = true;
+            }
+        }
         std::cout << line << "\n";
     }
-    return ExitOk;
+    return unread ? ExitFailure : ExitOk;
 }
 
 int header(const Arguments& a)
@@ -259,20 +314,23 @@ int header(const Arguments& a)
 int eval(const Arguments& a)
 {
     LGO_dBaseFld t(a.positional[0], true, false);
-    TlgExpHandler h(t.Resolver(), false, a.positional[1]);
+    const auto h = compileOver(t, a.positional[1]);
     t.SetReadAhead(true);
-    bool any = false;
+    bool any = false, unread = false;
     for (t.GotoRecord(LGO_dBaseDBF::First); !t.Eof() && t.RecNo() > 0; t.GotoRecord(LGO_dBaseDBF::Next)) {
         if (t.Deleted())
             continue;
         any = true;
-        std::cout << t.RecNo() << "\t" << valueText(h.Evaluate()) << "\n";
+        if (const std::optional<TlgValue> v = evaluateOn(t, *h))
+            std::cout << t.RecNo() << "\t" << valueText(*v) << "\n";
+        else
+            unread = true;
     }
     if (!any) {
         t.BlankRecord(); // an empty table: the expression on a blank record
-        std::cout << "0\t" << valueText(h.Evaluate()) << "\n";
+        std::cout << "0\t" << valueText(h->Evaluate()) << "\n";
     }
-    return ExitOk;
+    return unread ? ExitFailure : ExitOk;
 }
 
 int remove(const Arguments& a)
@@ -348,6 +406,7 @@ int seek(const Arguments& a)
     const TlgVariant sought = tag.Normalize(key);
     int found = 0;
     for (uint32_t r = tag.Seek(sought, true); r != 0 && tag.KeyMatches(tag.CurrentKey(), sought, true); r = tag.Next()) {
+        tag.checkRecordNumber(r);
         std::cout << r << "\n";
         ++found;
     }

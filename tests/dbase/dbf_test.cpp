@@ -544,7 +544,6 @@ TEST(DbfDamage, BrokenHeadersFailCleanly)
         {"record length too short", with(10, 8)},
         {"field of length 0", with(64 + 16, 0)},
         {"field past the record", with(64 + 16, 200)},
-        {"name without terminator", [] { std::string b = validTable(); std::memcpy(&b[32], "ABCDEFGHIJK", 11); return b; }()},
         {"descriptors cut off", validTable().substr(0, 70)},
     };
     for (const auto& c : cases) {
