@@ -158,6 +158,7 @@ public:
 
 protected:
     friend class TlgExpHandler;
+    friend class TlgExpCompiler;
     Kind m_kind;
     int m_resultType = lgtype::Character;
     int m_depth = 1;
@@ -319,6 +320,7 @@ public:
 private:
     friend class TlgExpFunction;
     friend class TlgExpContainer;
+    friend class TlgExpCompiler;
     TlgExpHandler(TlgExpUserLink* link, const std::string& wholeText, int depth);
     void compileInto(const std::string& text);
     [[noreturn]] void syntaxError() const;

@@ -169,9 +169,11 @@ TEST(SharedStress, FourWritersAccountForEveryRecord)
         }
     }
     EXPECT_EQ(live, e.live);
-    for (const auto& [pk, text] : e.keywords)
-        if (e.live.count(pk))
+    for (const auto& [pk, text] : e.keywords) {
+        if (e.live.count(pk)) {
             EXPECT_EQ(keywords[pk], text) << "PK " << pk;
+        }
+    }
 
     const ToolResult check = table("check " + f + " " + n);
     EXPECT_EQ(check.status, 0) << check.out;
