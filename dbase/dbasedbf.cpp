@@ -281,37 +281,67 @@ private:
 
 } // namespace
 
+void LGO_dBaseDBF::restoreAfterFailedWrite(const std::array<uint8_t, 32>& header, uint64_t at, const std::string& bytes,
+                                            uint64_t size) noexcept
+{
+    // Best effort, as another error is on its way: the bytes that were at
+    // the place written, the header as it was, and the file's old length.
+    try {
+        if (!bytes.empty())
+            m_file.Write(at, bytes.data(), bytes.size());
+        m_file.Write(0, header.data(), header.size());
+    } catch (...) {
+    }
+    if (size != ~uint64_t(0))
+        m_file.RollBackTo(size);
+    m_header = header;
+    m_raCount = 0; // the block may hold what was written
+}
+
 void LGO_dBaseDBF::AppendRecord()
 {
     const uint32_t countBefore = m_count;
     const long recBefore = m_recNo;
     {
         const AppendByteLock lock(m_file, m_appendByte);
+        m_headerDirty = true;
+        if (Shared())
+            ReadHeader();
+        // What a failure must put back: the header, the file's length and the
+        // byte the new record replaces (the end-of-file byte).
+        const std::array<uint8_t, 32> header = m_header;
+        const uint64_t size = m_file.Size();
+        const uint64_t at = recordOffset(static_cast<long>(m_count) + 1);
+        std::string replaced;
+        if (at < size) {
+            replaced.resize(static_cast<size_t>(std::min<uint64_t>(size - at, m_buffer.size())));
+            replaced.resize(m_file.Read(at, replaced.data(), replaced.size()));
+        }
+        bool written = false;
         try {
-            m_headerDirty = true;
-            if (Shared())
-                ReadHeader();
             Notify(NotifyBeforeWrite, 0);
             m_buffer[0] = ' ';
             ++m_count;
             m_recNo = static_cast<long>(m_count);
+            written = true;
             // The record and the end-of-file byte after it.
             writeRecordAt(m_recNo, m_buffer.data(), m_buffer.size());
             WriteHeader();
+            m_eof = m_bof = false;
+            // The layer above (the indexes) still sees the before-image of the
+            // record written, and works under the same lock, so a failure there
+            // takes the record back as well.
+            Notify(NotifyAfterWrite, 0);
         } catch (...) {
-            // The record did not reach the file: the count stays as it was.
-            if (m_count != countBefore && m_recNo == static_cast<long>(m_count)) {
-                --m_count;
-                m_recNo = recBefore;
-            }
+            m_count = countBefore;
+            m_recNo = recBefore;
+            if (written)
+                restoreAfterFailedWrite(header, at, replaced, size);
             throw;
         }
     }
-    m_eof = m_bof = false;
     if (AutoFlush)
         Flush();
-    // The layer above still sees the before-image of the record written.
-    Notify(NotifyAfterWrite, 0);
     SetBeforeImageFromBuffer();
     m_recordChanged = false;
 }
@@ -324,16 +354,30 @@ void LGO_dBaseDBF::WriteRecord(long n)
     }
     {
         const AppendByteLock lock(m_file, m_appendByte);
-        m_headerDirty = true;
-        Notify(NotifyBeforeWrite, n);
-        writeRecordAt(n, m_buffer.data(), static_cast<size_t>(m_recordLength));
-        m_recNo = n;
-        ReadHeader();
-        WriteHeader();
+        // What a failure must put back: the record and the header as the
+        // file holds them.
+        std::array<uint8_t, 32> header = m_header;
+        m_file.Read(0, header.data(), header.size());
+        std::string old(static_cast<size_t>(m_recordLength), ' ');
+        old.resize(m_file.Read(recordOffset(n), old.data(), old.size()));
+        bool written = false;
+        try {
+            m_headerDirty = true;
+            Notify(NotifyBeforeWrite, n);
+            written = true;
+            writeRecordAt(n, m_buffer.data(), static_cast<size_t>(m_recordLength));
+            m_recNo = n;
+            ReadHeader();
+            WriteHeader();
+            Notify(NotifyAfterWrite, n);
+        } catch (...) {
+            if (written)
+                restoreAfterFailedWrite(header, recordOffset(n), old, ~uint64_t(0));
+            throw;
+        }
     }
     if (AutoFlush)
         Flush();
-    Notify(NotifyAfterWrite, n);
     SetBeforeImageFromBuffer();
     m_recordChanged = false;
 }

@@ -209,6 +209,10 @@ protected:
 private:
     void readHeaderAndDescriptors();
     void writeRecordAt(long n, const char* data, size_t length);
+    // Puts back what a write that failed had changed (size: the file's old
+    // length, or ~0 to keep the length).
+    void restoreAfterFailedWrite(const std::array<uint8_t, 32>& header, uint64_t at, const std::string& bytes,
+                                 uint64_t size) noexcept;
     uint32_t changeStamp() const;
 
     LGO_DiskFile m_file;

@@ -130,6 +130,12 @@ void LGO_DiskFile::Truncate(uint64_t size)
         raise(lgcode::SubTruncate);
 }
 
+void LGO_DiskFile::RollBackTo(uint64_t size) noexcept
+{
+    if (m_readWrite && m_file.isOpen())
+        m_file.truncate(size);
+}
+
 void LGO_DiskFile::Flush()
 {
     if (!m_file.flush())

@@ -75,6 +75,11 @@ public:
     void Write(uint64_t offset, const void* buffer, size_t count);
     uint64_t Size();
     void Truncate(uint64_t size);      // read-write and exclusive or whole-file lock, else error 5
+    // Cuts off what a failed write of this process added at the end, so the
+    // file is as it was. Only under the lock that keeps other writers of the
+    // file out (the append byte, an index file's lock); never raises, as it
+    // runs while another error is on its way.
+    void RollBackTo(uint64_t size) noexcept;
     void Flush();
     void Rename(const std::string& newPath);
 

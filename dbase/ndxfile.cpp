@@ -254,6 +254,8 @@ uint32_t LGobjNDXTag::allocatePage()
         m_nextFree = static_cast<long long>(m_file.m_disk.Size() / PageSize);
     if (m_nextFree < 1)
         m_nextFree = 1;
+    if (m_firstAllocated < 0)
+        m_firstAllocated = m_nextFree;
     return static_cast<uint32_t>(m_nextFree++);
 }
 
@@ -439,6 +441,7 @@ bool LGobjNDXTag::writeBack(bool)
 {
     bool rootSplit = false;
     const long long freeBefore = m_nextFree;
+    m_firstAllocated = -1;
     // Split from the leaf upwards: the first half of an overfull page moves to
     // a new page whose entry goes into the parent before the split page's.
     for (size_t li = m_path.size(); li-- > 0;) {
@@ -489,10 +492,17 @@ bool LGobjNDXTag::writeBack(bool)
         }
     }
     const bool allocated = m_nextFree != freeBefore;
-    for (size_t li = m_path.size(); li-- > 0;) {
-        if (m_path[li].dirty) {
-            writePage(m_path[li]);
-            m_path[li].dirty = false;
+    // New pages go to the end of the file before any page there is
+    // overwritten, so that a write that fails (a full disk) has changed
+    // nothing a truncation cannot take back.
+    for (const bool fresh : {true, false}) {
+        for (size_t li = m_path.size(); li-- > 0;) {
+            Level& page = m_path[li];
+            const bool isNew = m_firstAllocated >= 0 && static_cast<long long>(page.pageNo) >= m_firstAllocated;
+            if (page.dirty && isNew == fresh) {
+                writePage(page);
+                page.dirty = false;
+            }
         }
     }
     if (rootSplit) {
@@ -574,6 +584,24 @@ bool LGobjNDXTag::DeleteKey(const TlgVariant& rawKey, uint32_t recNo)
 
 void LGobjNDXTag::RecordWritten(uint32_t recNo, bool append)
 {
+    // A change that fails half way (a page that cannot be added) is taken
+    // back: the pages it appended are cut off, the pages it would have
+    // rewritten were not written yet.
+    const uint64_t sizeBefore = m_file.m_disk.Size();
+    try {
+        maintain(recNo, append);
+    } catch (...) {
+        m_file.m_disk.RollBackTo(sizeBefore);
+        m_path.clear();
+        m_recNo = 0;
+        m_nextFree = -1;
+        m_filePages = sizeBefore / PageSize;
+        throw;
+    }
+}
+
+void LGobjNDXTag::maintain(uint32_t recNo, bool append)
+{
     LGO_dBaseFld& t = m_file.Table();
     if (!append && !t.RecordChanged() && !HasCondition())
         return;
@@ -595,11 +623,17 @@ void LGobjNDXTag::RecordWritten(uint32_t recNo, bool append)
         throw;
     }
     std::memcpy(t.RecordBuffer(), current.data(), current.size());
-    if (Compare(oldKey, newKey) == 0 && passes && PositionOnRecord(oldKey, recNo))
+    const bool sameKey = Compare(oldKey, newKey) == 0;
+    if (sameKey && passes && PositionOnRecord(oldKey, recNo))
         return;
-    DeleteKey(oldKey, recNo);
+    // The new entry goes in before the old one comes out: an insert may need
+    // a new page and fail (a full disk) with the index as it was, while a
+    // removal only rewrites pages that exist. With equal keys the old entry
+    // was not found: there is nothing to remove.
     if (passes)
         InsertKey(newKey, recNo);
+    if (!sameKey || !passes)
+        DeleteKey(oldKey, recNo);
 }
 
 NdxCheckResult LGobjNDXTag::Check()

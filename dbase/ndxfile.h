@@ -221,6 +221,7 @@ public:
 
     // Maintenance after a record write: the key of the written record from
     // the record buffer, the old key from the before-image.
+    // A maintenance that fails leaves the file as it was.
     void RecordWritten(uint32_t recNo, bool append);
     void InsertKey(const TlgVariant& key, uint32_t recNo);
     bool DeleteKey(const TlgVariant& key, uint32_t recNo);
@@ -258,12 +259,14 @@ private:
     // when pages were split (the path is then cleared).
     bool writeBack(bool rootSplitWritesHeader);
     void setCurrent();
+    void maintain(uint32_t recNo, bool append);
     TlgVariant keyFromBytes(const uint8_t* p) const;
     void keyToBytes(const TlgVariant& key, uint8_t* p) const;
 
     LGobjNDXFile& m_file;
     std::vector<Level> m_path;
     long long m_nextFree = -1;
+    long long m_firstAllocated = -1; // the first page allocated by the write under way
     uint64_t m_loadsSinceStart = 0;
     uint64_t m_filePages = 0;
 };
