@@ -308,12 +308,16 @@ void LGO_dBaseDBF::AppendRecord()
         if (Shared())
             ReadHeader();
         // What a failure must put back: the header, the file's length and the
-        // byte the new record replaces (the end-of-file byte).
+        // bytes the new record replaces. The size is fresh from ReadHeader on
+        // a shared table; the one byte after the last record is the
+        // end-of-file byte, anything longer (a cut record) is read.
         const std::array<uint8_t, 32> header = m_header;
-        const uint64_t size = m_file.Size();
+        const uint64_t size = Shared() ? m_sizeRead : m_file.Size();
         const uint64_t at = recordOffset(static_cast<long>(m_count) + 1);
         std::string replaced;
-        if (at < size) {
+        if (size == at + 1) {
+            replaced = "\x1A";
+        } else if (at < size) {
             replaced.resize(static_cast<size_t>(std::min<uint64_t>(size - at, m_buffer.size())));
             replaced.resize(m_file.Read(at, replaced.data(), replaced.size()));
         }
@@ -457,7 +461,8 @@ void LGO_dBaseDBF::ReadHeader()
     std::array<uint8_t, 32> h{};
     if (m_file.Read(0, h.data(), 32) != 32)
         return; // the file is being replaced; keep what we know
-    const uint32_t count = countFromSize(m_file.Size());
+    m_sizeRead = m_file.Size();
+    const uint32_t count = countFromSize(m_sizeRead);
     const uint32_t stamp = get32(&h[16]);
     if (count != m_count || stamp != m_stampRead)
         m_changedByOthers = true;

@@ -231,6 +231,7 @@ private:
     bool m_fileLocked = false;
     bool m_changedByOthers = false;
     uint32_t m_stampRead = 0;
+    uint64_t m_sizeRead = 0; // the file's size when ReadHeader last ran
 
     TlgLokProtocol m_protocol = TlgLokProtocol::Default;
     uint64_t m_tableLockBase = 0x40000000;

@@ -668,7 +668,7 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
     // Display texts compared as the text they stand for, upper-cased when
     // the search is case-insensitive.
     const auto comparable = [&](std::string display) {
-        if (TranslateASCII)
+        if (TranslateASCII && !oemtext::isAscii(display))
             display = dbfvalue::trimRight(oemtext::toUtf8(display));
         if (ci)
             display = TranslateASCII ? oemtext::upperUtf8(display) : oemtext::upperStored(display);
@@ -739,7 +739,10 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
                 for (size_t i = 0; i < descs.size() && all; ++i) {
                     std::string d;
                     try {
-                        d = comparable(t.FieldDisplay(*descs[i]));
+                        // Numbers and dates show ASCII: only text may need folding.
+                        d = t.FieldDisplay(*descs[i]);
+                        if (descs[i]->Type == 'C')
+                            d = comparable(std::move(d));
                     } catch (const ELedgerError& e) {
                         if (e.code() != lgcode::FieldType)
                             throw;

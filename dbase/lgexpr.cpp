@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
 std::string format1(const char* pattern, const std::string& arg)
 {
     std::string s = pattern;
@@ -20,10 +18,12 @@ std::string format1(const char* pattern, const std::string& arg)
     return s;
 }
 
-[[noreturn]] void raiseExpr(const std::string& message)
+void raiseExpr(const std::string& message)
 {
     throw ELedgerExpression(message);
 }
+
+namespace {
 
 [[noreturn]] void requiredButInvalid(const char* what)
 {

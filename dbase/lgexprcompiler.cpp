@@ -16,20 +16,6 @@
 
 namespace {
 
-std::string format1(const char* pattern, const std::string& arg)
-{
-    std::string s = pattern;
-    const size_t p = s.find("%s");
-    if (p != std::string::npos)
-        s.replace(p, 2, arg);
-    return s;
-}
-
-[[noreturn]] void raiseExpr(const std::string& message)
-{
-    throw ELedgerExpression(message);
-}
-
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isNameChar(char c) { return isLetter(c) || isDigit(c); }

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+// The messages of expression errors, shared by the compiler and the
+// evaluator: the pattern with its "%s" filled in, and the raising.
+std::string format1(const char* pattern, const std::string& arg);
+[[noreturn]] void raiseExpr(const std::string& message);
+
 class TlgExpCompiler
 {
 public:

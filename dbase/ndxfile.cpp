@@ -256,6 +256,8 @@ uint32_t LGobjNDXTag::allocatePage()
         m_nextFree = 1;
     if (m_firstAllocated < 0)
         m_firstAllocated = m_nextFree;
+    if (m_firstAppended < 0)
+        m_firstAppended = m_nextFree;
     return static_cast<uint32_t>(m_nextFree++);
 }
 
@@ -587,15 +589,17 @@ void LGobjNDXTag::RecordWritten(uint32_t recNo, bool append)
     // A change that fails half way (a page that cannot be added) is taken
     // back: the pages it appended are cut off, the pages it would have
     // rewritten were not written yet.
-    const uint64_t sizeBefore = m_file.m_disk.Size();
+    m_firstAppended = -1;
     try {
         maintain(recNo, append);
     } catch (...) {
-        m_file.m_disk.RollBackTo(sizeBefore);
+        if (m_firstAppended >= 0) {
+            m_file.m_disk.RollBackTo(static_cast<uint64_t>(m_firstAppended) * PageSize);
+            m_filePages = static_cast<uint64_t>(m_firstAppended);
+        }
         m_path.clear();
         m_recNo = 0;
         m_nextFree = -1;
-        m_filePages = sizeBefore / PageSize;
         throw;
     }
 }

@@ -267,6 +267,7 @@ private:
     std::vector<Level> m_path;
     long long m_nextFree = -1;
     long long m_firstAllocated = -1; // the first page allocated by the write under way
+    long long m_firstAppended = -1;  // the first page a record's maintenance added
     uint64_t m_loadsSinceStart = 0;
     uint64_t m_filePages = 0;
 };
