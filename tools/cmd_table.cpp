@@ -569,12 +569,6 @@ int run(const std::vector<std::string>& all)
     for (const Subcommand& c : Subcommands) {
         if (name != c.name)
             continue;
-        const auto optionsEnd = std::find(args.begin(), args.end(), std::string("--"));
-        if (std::find(args.begin(), optionsEnd, std::string("--help")) != optionsEnd ||
-            std::find(args.begin(), optionsEnd, std::string("-h")) != optionsEnd) {
-            std::cout << "Usage: folivo-cli table" << std::string(c.usage).substr(1);
-            return ExitOk;
-        }
         try {
             return c.run(parse(c, args));
         } catch (const UsageError& e) {

@@ -169,17 +169,13 @@ TEST(CliTable, ChangesBesideAnIndexAreSafeByDefault)
     EXPECT_EQ(cli("check " + f + " " + n).status, 1);
 }
 
-// Every subcommand has its own help; arguments that look like options are
-// never taken for files; values that begin with "-" follow "--".
-TEST(CliTable, HelpAndOptionsPerSubcommand)
+// Arguments that look like options are never taken for files; values that
+// begin with "-" follow "--".
+TEST(CliTable, OptionsPerSubcommand)
 {
     TempDir dir;
     createAlbumTable(dir.file("album.dbf"));
     const std::string f = shellQuote(dir.file("album.dbf"));
-    const ToolResult help = cli("list --help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: folivo-cli table list FILE", 0), 0u) << help.out;
-    EXPECT_EQ(help.out.find("append"), std::string::npos) << help.out;
     const struct { std::string args; std::string message; } wrong[] = {
         {"list --deleted", "wrong arguments for table list"},
         {"list --frobnicate " + f, "table list has no option '--frobnicate'"},
