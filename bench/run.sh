@@ -27,10 +27,10 @@ ms() {
 # A row: step, Folivo's milliseconds, the peer and its milliseconds.
 row() {
   awk -v step="$1" -v ours="$2" -v peer="$3" -v theirs="$4" 'BEGIN {
-      ratio = (theirs > 0) ? sprintf("%.2f", ours / theirs) : "-"
-      printf "  %-44s %10.2f ms   %-22s %10.2f ms   %6s\n", step, ours, peer, theirs, ratio }'
+      ratio = (theirs > 0) ? sprintf("%.3g", ours / theirs) : "-"
+      printf "  %-44s %10.3f ms   %-24s %10.3f ms   %7s\n", step, ours, peer, theirs, ratio }'
 }
-header() { printf "\n%s\n  %-44s %13s   %-22s %13s   %6s\n" "$1" "step" "Folivo" "peer" "" "ratio"; }
+header() { printf "\n%s\n  %-44s %13s   %-24s %13s   %7s\n" "$1" "step" "Folivo" "peer" "" "ratio"; }
 best_of() { # best wall time of a command over N runs, in milliseconds
   local n=$1 best= t0 t1 d
   shift

@@ -257,8 +257,10 @@ int list(const Arguments& a)
             throw ELedgerError("Filter expression must return boolean result");
     }
     std::string line = "#recno\tdel";
-    for (const LGO_FieldDesc& f : t.Fields())
-        line += "\t" + dbfvalue::printable(f.Name);
+    for (const LGO_FieldDesc& f : t.Fields()) {
+        line += '\t';
+        line += dbfvalue::printable(f.Name);
+    }
     std::cout << line << "\n";
     t.UseDeleted = a.deleted;
     // A record or cell that does not read is reported and the listing goes
@@ -279,7 +281,8 @@ int list(const Arguments& a)
         line = std::to_string(t.RecNo()) + "\t" + (t.Deleted() ? "*" : " ");
         for (const LGO_FieldDesc& f : t.Fields()) {
             std::string problem;
-            line += "\t" + displayCell(t, f, &problem);
+            line += '\t';
+            line += displayCell(t, f, &problem);
             if (!problem.empty()) {
                 std::cerr << "folivo-cli table: record " << t.RecNo() << ": " << problem << "\n";
                 unread = true;
