@@ -73,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EntriesBeforeAnySectionIgnored", "k=0\n[A]\nk=1\n", "A", "k", "", "1"},
         ReadCase{"NoClosingBracket", "[A\nk=1\n", "A", "k", "", "1"},
         ReadCase{"Windows1252Bytes", "[A]\nk=caf\xe9 \x80\n", "A", "k", "", "caf\xc3\xa9 \xe2\x82\xac"},
+        ReadCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=\xc3\xa9\n", "A", "k", "", "\xc3\xa9"},
         ReadCase{"Utf8Kept", "[A]\nk=\xc3\xa9t\xc3\xa9\n", "A", "k", "", "\xc3\xa9t\xc3\xa9"},
         ReadCase{"UnicodeNamesIgnoreCase", "[\xc3\x89T\xc3\x89]\nk=1\n", "\xc3\xa9t\xc3\xa9", "K", "", "1"},
         ReadCase{"LongValueCut", "[A]\nk=" + std::string(3000, 'a') + "\n", "A", "k", "", std::string(2047, 'a')}),
@@ -112,6 +113,20 @@ TEST(ProfileFileTest, SectionsAndKeysAreListedInFileOrder)
     EXPECT_EQ(ini.keys("body"), (std::vector<std::string>{"Line0", "Line1"}));
     EXPECT_TRUE(ini.valueExists("font", "SIZE"));
     EXPECT_FALSE(ini.valueExists("font", "Color"));
+}
+
+TEST(ProfileFileTest, ASectionReadAtOnceReadsLikeItsEntries)
+{
+    TempDir dir;
+    ProfileFile ini(dir.write("s.ini", "[BODY]\n0 =  a  \n1=\" b \"\nflag\n0=again\n[Other]\nx=1\n[body]\n2=later\n"));
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ini.readSection("Body"), (Entries{{"0", "a"}, {"1", " b "}, {"flag", ""}, {"0", "again"}}));
+    for (const auto& [key, value] : ini.readSection("BODY")) {
+        if (key != "0") {
+            EXPECT_EQ(ini.readString("BODY", key), value);
+        }
+    }
+    EXPECT_TRUE(ini.readSection("none").empty());
 }
 
 TEST(ProfileFileTest, WriteReplacesOneEntryAndKeepsEveryOtherLine)
