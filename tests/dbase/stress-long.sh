@@ -1,11 +1,11 @@
 #!/bin/sh
 # The four-writer stress run of the table engine at length: the suite's
-# SharedStress test with its rounds multiplied (default 25: 7,500 data set
+# SharedStress test with its rounds multiplied (default 50: 7,500 data set
 # rounds per process and 2,000 per command-line worker).
 #   tests/dbase/stress-long.sh [BUILD_DIR] [SCALE]
 set -eu
 build=${1:-build/dev}
-scale=${2:-25}
+scale=${2:-50}
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 start=$(date +%s)

@@ -86,7 +86,7 @@ TEST(SharedStress, FourWritersAccountForEveryRecord)
     }
     const std::string f = shellQuote(dir.file("album.dbf"));
     const std::string n = shellQuote(dir.file("PAGES.NDX"));
-    const long dsRounds = 300 * scale(), cliRounds = 80 * scale();
+    const long dsRounds = 150 * scale(), cliRounds = 40 * scale();
 
     Expected e;
     std::vector<std::unique_ptr<ChildProcess>> workers;

@@ -125,8 +125,9 @@ TEST(ImagingLimits, RowPaddingIsZeroInMemoryAndInFiles)
             const size_t start = pixels + row * bmp.stride();
             for (size_t i = c.dataBytes; i < bmp.stride(); ++i)
                 EXPECT_EQ(file[start + i], 0) << "row " << row << " byte " << i;
-            if (c.format == TPixelFormat::pf1bit)
+            if (c.format == TPixelFormat::pf1bit) {
                 EXPECT_EQ(uint8_t(file[start]) & 0x07, 0) << "row " << row;
+            }
         }
     }
 }
