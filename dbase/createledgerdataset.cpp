@@ -2,6 +2,7 @@
 
 #include "dbase/dbfbuild.h"
 #include "dbase/dbfvalues.h"
+#include "dbase/ledgerdataset.h"
 #include "dbase/ledgererror.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -85,5 +86,23 @@ bool TCreateLedgerDataSet::CreateTableFile(const std::string& rawPath)
     for (const FieldLine& f : lines)
         builder->AddField(f.name, f.type, f.length, f.decimals);
     builder->CreateFile();
+    return true;
+}
+
+// ---- bound to a data set ----
+
+bool TCreateLedgerDataSet::CreateTable()
+{
+    if (!DBFTable)
+        throw ELedgerError("A table is not assigned to this object");
+    if (DBFTable->Active())
+        throw ELedgerError("Cannot perform this operation on an open table");
+    std::string name = dbfvalue::trim(DBFTable->TableName());
+    if (extensionOf(name).empty())
+        name += ".dbf";
+    const std::string path = resolvePath(DBFTable->TableDirectory() + name);
+    if (!CreateTableFile(path))
+        return false;
+    DBFTable->Open();
     return true;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
 
 using namespace lebytes;
 
@@ -21,12 +20,7 @@ std::string tablePath(const std::string& fileName)
     std::string name = dbfvalue::trim(fileName);
     if (extensionOf(name).empty())
         name += ".dbf";
-    if (!name.empty() && name[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            name = withTrailingSlash(cwd) + name;
-    }
-    return resolvePath(name);
+    return resolvePath(LGO_DiskFile::AbsolutePath(name));
 }
 
 } // namespace
@@ -88,11 +82,12 @@ void LGO_dBaseDBF::readHeaderAndDescriptors()
         const uint8_t* d = &area[i * 32];
         if (d[0] == 0x0D || d[0] == 0x0A)
             break; // the terminator, found early
+        // The name is its 11 bytes up to the first zero, without blanks:
+        // other writers pad names with blanks, or fill all 11 bytes.
         const void* nul = std::memchr(d, 0, 11);
-        if (!nul)
-            bad();
         LGO_FieldDesc f;
-        f.Name.assign(reinterpret_cast<const char*>(d), static_cast<const uint8_t*>(nul) - d);
+        f.Name = dbfvalue::trim(std::string(reinterpret_cast<const char*>(d),
+                                            nul ? static_cast<const uint8_t*>(nul) - d : 11));
         f.Type = static_cast<char>(d[11]);
         if (f.Type == 'C') {
             f.Length = d[16] + 256 * d[17];
@@ -173,7 +168,10 @@ void LGO_dBaseDBF::Notify(int, long) {}
 void LGO_dBaseDBF::readRecordInto(long n, char* buffer)
 {
     const size_t len = static_cast<size_t>(m_recordLength);
-    if (m_readAheadOn) {
+    // A read under a lock decides a write (Edit, Delete, Recall): it comes
+    // from the file, never from the block, which may hold what another
+    // process has changed since.
+    if (m_readAheadOn && m_file.LockCount() == 0) {
         if (n < m_raFirst || n >= m_raFirst + m_raCount) {
             const long perBlock = std::max<long>(1, static_cast<long>(ReadAheadBytes / len));
             const long want = std::min<long>(perBlock, static_cast<long>(m_count) - n + 1);
@@ -190,6 +188,8 @@ void LGO_dBaseDBF::readRecordInto(long n, char* buffer)
     // A record cut short (the file shrank under us) is not a record.
     if (m_file.Read(recordOffset(n), buffer, len) != len)
         raise(lgcode::BeyondEof, lgcode::SubReadRecord);
+    if (m_readAheadOn && n >= m_raFirst && n < m_raFirst + m_raCount)
+        std::memcpy(m_raBuffer.data() + static_cast<size_t>(n - m_raFirst) * len, buffer, len);
 }
 
 void LGO_dBaseDBF::GotoRecord(long n)
@@ -251,39 +251,101 @@ void LGO_dBaseDBF::writeRecordAt(long n, const char* data, size_t length)
                     static_cast<size_t>(m_recordLength));
 }
 
+namespace {
+
+// The table's append byte, held while a write reads the count and writes the
+// record and the header: appends of other processes wait, so that no two of
+// them write the same record and no header write puts back an older count. A
+// lock that stays refused is reported before anything is written.
+class AppendByteLock
+{
+public:
+    AppendByteLock(LGO_DiskFile& file, uint64_t offset) : m_file(file), m_offset(offset)
+    {
+        if (!m_file.LockByteWaiting(offset, &m_taken))
+            ledgerLockFailure(m_file.LastError(), m_file.FullPath());
+    }
+    ~AppendByteLock()
+    {
+        if (m_taken)
+            m_file.UnlockByte(m_offset);
+    }
+    AppendByteLock(const AppendByteLock&) = delete;
+    AppendByteLock& operator=(const AppendByteLock&) = delete;
+
+private:
+    LGO_DiskFile& m_file;
+    uint64_t m_offset;
+    bool m_taken = false;
+};
+
+} // namespace
+
+void LGO_dBaseDBF::restoreAfterFailedWrite(const std::array<uint8_t, 32>& header, uint64_t at, const std::string& bytes,
+                                            uint64_t size) noexcept
+{
+    // Best effort, as another error is on its way: the bytes that were at
+    // the place written, the header as it was, and the file's old length.
+    try {
+        if (!bytes.empty())
+            m_file.Write(at, bytes.data(), bytes.size());
+        m_file.Write(0, header.data(), header.size());
+    } catch (...) {
+    }
+    if (size != ~uint64_t(0))
+        m_file.RollBackTo(size);
+    m_header = header;
+    m_raCount = 0; // the block may hold what was written
+}
+
 void LGO_dBaseDBF::AppendRecord()
 {
-    const bool locked = LockAppend();
     const uint32_t countBefore = m_count;
     const long recBefore = m_recNo;
-    try {
+    {
+        const AppendByteLock lock(m_file, m_appendByte);
         m_headerDirty = true;
         if (Shared())
             ReadHeader();
-        Notify(NotifyBeforeWrite, 0);
-        m_buffer[0] = ' ';
-        ++m_count;
-        m_recNo = static_cast<long>(m_count);
-        // The record and the end-of-file byte after it.
-        writeRecordAt(m_recNo, m_buffer.data(), m_buffer.size());
-        WriteHeader();
-    } catch (...) {
-        // The record did not reach the file: the count stays as it was.
-        if (m_count != countBefore && m_recNo == static_cast<long>(m_count)) {
-            --m_count;
-            m_recNo = recBefore;
+        // What a failure must put back: the header, the file's length and the
+        // bytes the new record replaces. The size is fresh from ReadHeader on
+        // a shared table; the one byte after the last record is the
+        // end-of-file byte, anything longer (a cut record) is read.
+        const std::array<uint8_t, 32> header = m_header;
+        const uint64_t size = Shared() ? m_sizeRead : m_file.Size();
+        const uint64_t at = recordOffset(static_cast<long>(m_count) + 1);
+        std::string replaced;
+        if (size == at + 1) {
+            replaced = "\x1A";
+        } else if (at < size) {
+            replaced.resize(static_cast<size_t>(std::min<uint64_t>(size - at, m_buffer.size())));
+            replaced.resize(m_file.Read(at, replaced.data(), replaced.size()));
         }
-        if (locked)
-            UnlockTable();
-        throw;
+        bool written = false;
+        try {
+            Notify(NotifyBeforeWrite, 0);
+            m_buffer[0] = ' ';
+            ++m_count;
+            m_recNo = static_cast<long>(m_count);
+            written = true;
+            // The record and the end-of-file byte after it.
+            writeRecordAt(m_recNo, m_buffer.data(), m_buffer.size());
+            WriteHeader();
+            m_eof = m_bof = false;
+            // The layer above (the indexes) still sees the before-image of the
+            // record written, and works under the same lock, so a failure there
+            // takes the record back as well.
+            Notify(NotifyAfterWrite, 0);
+        } catch (...) {
+            m_count = countBefore;
+            m_recNo = recBefore;
+            if (written)
+                restoreAfterFailedWrite(header, at, replaced, size);
+            throw;
+        }
     }
-    if (locked)
-        UnlockTable();
-    m_eof = m_bof = false;
     if (AutoFlush)
         Flush();
-    // The layer above still sees the before-image of the record written.
-    Notify(NotifyAfterWrite, 0);
     SetBeforeImageFromBuffer();
     m_recordChanged = false;
 }
@@ -294,15 +356,32 @@ void LGO_dBaseDBF::WriteRecord(long n)
         AppendRecord();
         return;
     }
-    m_headerDirty = true;
-    Notify(NotifyBeforeWrite, n);
-    writeRecordAt(n, m_buffer.data(), static_cast<size_t>(m_recordLength));
-    m_recNo = n;
-    ReadHeader();
-    WriteHeader();
+    {
+        const AppendByteLock lock(m_file, m_appendByte);
+        // What a failure must put back: the record and the header as the
+        // file holds them.
+        std::array<uint8_t, 32> header = m_header;
+        m_file.Read(0, header.data(), header.size());
+        std::string old(static_cast<size_t>(m_recordLength), ' ');
+        old.resize(m_file.Read(recordOffset(n), old.data(), old.size()));
+        bool written = false;
+        try {
+            m_headerDirty = true;
+            Notify(NotifyBeforeWrite, n);
+            written = true;
+            writeRecordAt(n, m_buffer.data(), static_cast<size_t>(m_recordLength));
+            m_recNo = n;
+            ReadHeader();
+            WriteHeader();
+            Notify(NotifyAfterWrite, n);
+        } catch (...) {
+            if (written)
+                restoreAfterFailedWrite(header, recordOffset(n), old, ~uint64_t(0));
+            throw;
+        }
+    }
     if (AutoFlush)
         Flush();
-    Notify(NotifyAfterWrite, n);
     SetBeforeImageFromBuffer();
     m_recordChanged = false;
 }
@@ -382,7 +461,8 @@ void LGO_dBaseDBF::ReadHeader()
     std::array<uint8_t, 32> h{};
     if (m_file.Read(0, h.data(), 32) != 32)
         return; // the file is being replaced; keep what we know
-    const uint32_t count = countFromSize(m_file.Size());
+    m_sizeRead = m_file.Size();
+    const uint32_t count = countFromSize(m_sizeRead);
     const uint32_t stamp = get32(&h[16]);
     if (count != m_count || stamp != m_stampRead)
         m_changedByOthers = true;
@@ -428,15 +508,19 @@ bool LGO_dBaseDBF::LockRecord(long r)
 {
     if (m_fileLocked)
         return m_file.LockRegion(m_tableLockBase, m_tableLockLength);
-    uint64_t offset;
     switch (m_protocol) {
-    case TlgLokProtocol::DB4Lock: offset = 0xEFFFFFFFull - static_cast<uint64_t>(r) - 1; break;
-    case TlgLokProtocol::ClipLock: offset = 1000000000ull + static_cast<uint64_t>(r); break;
-    default:
-        offset = HasIndexAttached() ? 0x7FFFFFFEull - static_cast<uint64_t>(r)
-                                    : 0x40000000ull + recordOffset(r);
+    case TlgLokProtocol::DB4Lock: return m_file.LockRegion(0xEFFFFFFFull - static_cast<uint64_t>(r) - 1, 1);
+    case TlgLokProtocol::ClipLock: return m_file.LockRegion(1000000000ull + static_cast<uint64_t>(r), 1);
+    default: {
+        // The place depends on whether an index is attached, which differs
+        // between the program (PAGES.NDX), the command line and a data set
+        // between BuildIndexFile and its next IndexFiles: the lock takes both
+        // places, so that every holder excludes every other.
+        const uint64_t byIndex = 0x7FFFFFFEull - static_cast<uint64_t>(r);
+        const uint64_t byOffset = 0x40000000ull + recordOffset(r);
+        return HasIndexAttached() ? m_file.LockRegion(byIndex, 1, byOffset) : m_file.LockRegion(byOffset, 1, byIndex);
     }
-    return m_file.LockRegion(offset, 1);
+    }
 }
 
 bool LGO_dBaseDBF::LockAppend()

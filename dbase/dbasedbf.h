@@ -27,6 +27,8 @@
 //
 // Field descriptor:
 //   0   11 name, upper case, at most 10 characters, 0-terminated and padded
+//          (read as the bytes up to the first 0, trimmed of blanks, so names
+//          padded with blanks or 11 characters long read too)
 //   11  1  type letter
 //   12  4  0
 //   16  1  length
@@ -39,10 +41,10 @@
 // A table file is untrusted: opening refuses (code 1001, with the path) a
 // file shorter than its header, a header length below 33 or one that holds
 // no whole descriptor area, a record length of 0 or one that differs from 1
-// plus the sum of the field lengths, a field name without its 0 terminator,
-// and a field of length 0. The terminator byte itself is not checked, as
-// text-mode transfers turn it into 0x0A and other readers accept that; a
-// terminator found where a descriptor should start ends the list early.
+// plus the sum of the field lengths, and a field of length 0. The terminator
+// byte itself is not checked, as text-mode transfers turn it into 0x0A and
+// other readers accept that; a terminator found where a descriptor should
+// start ends the list early.
 //
 // Locking (a region per file, see LGO_DiskFile) under the lock protocols:
 //   protocol            table lock base   append byte    table lock length
@@ -50,8 +52,16 @@
 //   DB4Lock             0x40000000        0xEFFFFFFF     0xB0000000
 //   ClipLock            1000000000        1000000000     1000000000
 // Record r: Default/FoxLock 1 byte at 0x7FFFFFFE - r with an index attached,
-// else at 0x40000000 + header + (r - 1) x reclen; DB4Lock 0xEFFFFFFF - r - 1;
-// ClipLock 1000000000 + r.
+// else at 0x40000000 + header + (r - 1) x reclen, and in either case the
+// other of the two bytes as well (so that holders with and without an index
+// exclude each other); DB4Lock 0xEFFFFFFF - r - 1; ClipLock 1000000000 + r.
+//
+// Every append and every record write holds the append byte while it reads
+// the count and writes the record and the header (waiting within
+// LGO_LockRetry when another process holds it, and reporting "Error 33 in
+// Lock of <path>" before writing anything when it stays refused), so that
+// concurrent appends never land on the same record and the header's count
+// never goes back.
 
 #include "dbase/diskfile.h"
 
@@ -199,6 +209,10 @@ protected:
 private:
     void readHeaderAndDescriptors();
     void writeRecordAt(long n, const char* data, size_t length);
+    // Puts back what a write that failed had changed (size: the file's old
+    // length, or ~0 to keep the length).
+    void restoreAfterFailedWrite(const std::array<uint8_t, 32>& header, uint64_t at, const std::string& bytes,
+                                 uint64_t size) noexcept;
     uint32_t changeStamp() const;
 
     LGO_DiskFile m_file;
@@ -217,6 +231,7 @@ private:
     bool m_fileLocked = false;
     bool m_changedByOthers = false;
     uint32_t m_stampRead = 0;
+    uint64_t m_sizeRead = 0; // the file's size when ReadHeader last ran
 
     TlgLokProtocol m_protocol = TlgLokProtocol::Default;
     uint64_t m_tableLockBase = 0x40000000;

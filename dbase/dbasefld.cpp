@@ -64,7 +64,7 @@ double LGO_dBaseFld::FieldNumber(const LGO_FieldDesc& f) const
     const auto v = dbfvalue::parseNumber(t);
     if (!v)
         ledgerRaise(lgcode::FieldType, lgcode::SubFieldMarker,
-                    "Invalid number in field " + TableName() + "->" + f.Name + " (" + t + ")");
+                    "Invalid number in field " + TableName() + "->" + f.Name + " (" + dbfvalue::printable(t) + ")");
     return *v;
 }
 
@@ -86,7 +86,7 @@ long LGO_dBaseFld::FieldDay(const LGO_FieldDesc& f) const
     const auto d = dbfvalue::dayFromText(t);
     if (!d)
         ledgerRaise(lgcode::FieldType, lgcode::SubFieldMarker,
-                    "Invalid date in field " + TableName() + "->" + f.Name + " (" + t + ")");
+                    "Invalid date in field " + TableName() + "->" + f.Name + " (" + dbfvalue::printable(t) + ")");
     return *d;
 }
 
@@ -145,7 +145,8 @@ void LGO_dBaseFld::PutFieldValue(const LGO_FieldDesc& f, const std::string& text
         const auto d = dbfvalue::dayFromText(text);
         if (!d)
             ledgerRaise(lgcode::FieldType, lgcode::SubFieldMarker,
-                        "Invalid date in field " + TableName() + "->" + f.Name + " (" + dbfvalue::trimRight(text) + ")");
+                        "Invalid date in field " + TableName() + "->" + f.Name + " (" +
+                            dbfvalue::printable(dbfvalue::trimRight(text)) + ")");
         SetFieldDay(f, *d);
         return;
     }
@@ -160,7 +161,8 @@ void LGO_dBaseFld::PutFieldValue(const LGO_FieldDesc& f, const std::string& text
                 const auto v = dbfvalue::parseNumber(text);
                 if (!v)
                     ledgerRaise(lgcode::FieldType, lgcode::SubFieldMarker,
-                                "Invalid logical in field " + TableName() + "->" + f.Name + " (" + text + ")");
+                                "Invalid logical in field " + TableName() + "->" + f.Name + " (" +
+                                    dbfvalue::printable(text) + ")");
                 value = *v != 0;
             }
         }
@@ -172,7 +174,7 @@ void LGO_dBaseFld::PutFieldValue(const LGO_FieldDesc& f, const std::string& text
         const auto v = dbfvalue::parseNumber(t);
         if (!v)
             ledgerRaise(lgcode::FieldType, lgcode::SubFieldMarker,
-                        "Invalid number in field " + TableName() + "->" + f.Name + " (" + t + ")");
+                        "Invalid number in field " + TableName() + "->" + f.Name + " (" + dbfvalue::printable(t) + ")");
         SetFieldNumber(f, *v);
         return;
     }

@@ -214,6 +214,23 @@ std::string formatNumber(double x, int width, int decimals)
     return s;
 }
 
+std::string printable(const std::string& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string trimRight(const std::string& s)
 {
     size_t n = s.size();

@@ -50,6 +50,10 @@ std::optional<double> parseNumber(const std::string& text);
 // zero is written as zero. Non-finite values give an empty text.
 std::string formatNumber(double x, int width, int decimals);
 
+// The text with its control bytes (below 0x20, and 0x7F) written as \xNN, so
+// that a message or a listing never carries raw zero bytes or line breaks.
+std::string printable(const std::string& s);
+
 // Blanks removed at the end, at the start, or both.
 std::string trimRight(const std::string& s);
 std::string trimLeft(const std::string& s);

@@ -127,13 +127,28 @@ void LGO_dBHandler::AfterPack()
     RebuildIndexes(Progress);
 }
 
-void LGO_dBHandler::SetFilter(const std::string& text, bool caseInsensitive, bool noPartialCompare)
+void LGO_dBHandler::SetFilter(const std::string& text, bool caseInsensitive, bool noPartialCompare,
+                              bool translateText)
 {
-    if (text != m_filterText || caseInsensitive != m_filterCaseInsensitive || noPartialCompare != m_filterNoPartial)
+    if (text != m_filterText || caseInsensitive != m_filterCaseInsensitive || noPartialCompare != m_filterNoPartial ||
+        translateText != m_filterTranslate)
         m_filterEvaluated = false;
     m_filterText = text;
     m_filterCaseInsensitive = caseInsensitive;
     m_filterNoPartial = noPartialCompare;
+    m_filterTranslate = translateText;
+}
+
+bool LGO_dBHandler::passesFilter()
+{
+    try {
+        const TlgValue v = m_filterHandler->Evaluate();
+        return v.type == lgtype::Logical && v.logical;
+    } catch (const ELedgerError& e) {
+        if (e.code() == lgcode::FieldType)
+            return false;
+        throw;
+    }
 }
 
 void LGO_dBHandler::SetFilterWanted(bool wanted)
@@ -150,6 +165,7 @@ void LGO_dBHandler::EvaluateFilter()
     m_bits.ClearAll();
     m_filterHandler->CaseInsensitive = m_filterCaseInsensitive;
     m_filterHandler->PartialCompare = !m_filterNoPartial;
+    m_filterHandler->TranslateText = m_filterTranslate;
     m_filterHandler->Compile(m_filterText);
     if (m_filterHandler->HasTree() && m_filterHandler->ResultType() != lgtype::Logical) {
         m_filterHandler.reset();
@@ -169,8 +185,7 @@ void LGO_dBHandler::EvaluateFilter()
                 break;
             if (Deleted() && !UseDeleted)
                 continue;
-            const TlgValue v = m_filterHandler->Evaluate();
-            if (v.type == lgtype::Logical && v.logical)
+            if (passesFilter())
                 m_bits.Set(r);
         }
     } catch (...) {
@@ -235,6 +250,8 @@ bool LGO_dBHandler::MoveTo(Move request)
     for (;;) {
         const uint32_t r = candidate(request);
         bool found = r != 0;
+        if (found && m_master)
+            m_master->checkRecordNumber(r);
         if (found) {
             GotoRecord(static_cast<long>(r));
             found = !Eof() && RecNo() == static_cast<long>(r);
@@ -266,7 +283,7 @@ void LGO_dBHandler::lockIndexes()
             const int err = m_indexes[i]->LockError();
             for (size_t k = 0; k < i; ++k)
                 m_indexes[k]->Unlock();
-            throw ELedgerError("Error " + std::to_string(err) + " in Lock of " + m_indexes[i]->FullPath());
+            ledgerLockFailure(err, m_indexes[i]->FullPath());
         }
     }
 }
@@ -307,8 +324,7 @@ void LGO_dBHandler::Notify(int code, long recNo)
     const bool append = recNo == 0;
     const uint32_t rec = static_cast<uint32_t>(RecNo());
     if (m_filterHandler && m_filterHandler->HasTree()) {
-        const TlgValue v = m_filterHandler->Evaluate();
-        if (v.type == lgtype::Logical && v.logical && (!Deleted() || UseDeleted))
+        if (passesFilter() && (!Deleted() || UseDeleted))
             m_bits.Set(rec);
         else
             m_bits.Clear(rec);

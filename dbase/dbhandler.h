@@ -58,11 +58,15 @@ public:
     void RebuildIndexes(const TlgStatusReport& progress = {});
 
     // The filter: text and options; evaluated when wanted and changed.
-    void SetFilter(const std::string& text, bool caseInsensitive, bool noPartialCompare);
+    // translateText: the text is UTF-8 over the table's text (see
+    // TlgExpHandler::TranslateText).
+    void SetFilter(const std::string& text, bool caseInsensitive, bool noPartialCompare, bool translateText = false);
     void SetFilterWanted(bool wanted);
     bool FilterWanted() const { return m_filterWanted; }
     bool FilterActive() const { return m_filterWanted && m_filterHandler && m_filterHandler->HasTree(); }
     // Evaluates the filter over the table when its text or options changed.
+    // A record whose fields do not read (an overflow marker or zero bytes in
+    // a number, a damaged date) does not pass; the pass goes on.
     void EvaluateFilter();
     const TlgHugeSet& FilterBits() const { return m_bits; }
     // The data set's record filter event, consulted for every record visited.
@@ -88,6 +92,9 @@ protected:
 
 private:
     uint32_t candidate(Move request);
+    // The filter on the current record; false when one of its fields does
+    // not read.
+    bool passesFilter();
     // Locks every attached index file; on failure releases those taken and
     // raises "Error %s in Lock of %s".
     void lockIndexes();
@@ -102,6 +109,7 @@ private:
     std::string m_filterText;
     bool m_filterCaseInsensitive = false;
     bool m_filterNoPartial = false;
+    bool m_filterTranslate = false;
     bool m_filterEvaluated = false;
     bool m_filterWanted = false;
     TlgHugeSet m_bits;

@@ -4,9 +4,24 @@
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <unistd.h>
+#include <thread>
+
+std::string LGO_DiskFile::AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    std::string p = path;
+    while (p.compare(0, 2, "./") == 0)
+        p.erase(0, 2);
+    return withTrailingSlash(cwd) + p;
+}
 
 LGO_DiskFile::LGO_DiskFile(const std::string& path, bool shared, bool readWrite)
-    : m_path(path), m_shared(shared), m_readWrite(readWrite), m_exists(fileExists(path))
+    : m_path(AbsolutePath(path)), m_shared(shared), m_readWrite(readWrite), m_exists(fileExists(path))
 {
 }
 
@@ -18,6 +33,9 @@ LGO_DiskFile::~LGO_DiskFile()
 void LGO_DiskFile::raise(int subCode)
 {
     m_lastError = m_file.lastError() ? m_file.lastError() : oserr::AccessDenied;
+    // A file whose folder is missing is a path that is not there.
+    if (m_lastError == oserr::FileNotFound && !directoryExists(directoryOf(m_path)))
+        m_lastError = oserr::PathNotFound;
     ledgerRaise(m_lastError, subCode, m_path);
 }
 
@@ -59,8 +77,8 @@ void LGO_DiskFile::Close()
 {
     if (!m_file.isOpen())
         return;
-    if (m_lockCount > 0 && m_shared)
-        m_file.unlock(m_lockOffset, m_lockLength);
+    if (m_lockCount > 0)
+        releasePlatformLock();
     m_lockCount = 0;
     LGobjFileColl::instance().remove(this);
     m_file.close();
@@ -112,6 +130,12 @@ void LGO_DiskFile::Truncate(uint64_t size)
         raise(lgcode::SubTruncate);
 }
 
+void LGO_DiskFile::RollBackTo(uint64_t size) noexcept
+{
+    if (m_readWrite && m_file.isOpen())
+        m_file.truncate(size);
+}
+
 void LGO_DiskFile::Flush()
 {
     if (!m_file.flush())
@@ -130,24 +154,98 @@ void LGO_DiskFile::Rename(const std::string& newPath)
     Open();
 }
 
-bool LGO_DiskFile::LockRegion(uint64_t offset, uint64_t length)
+bool LGO_DiskFile::LockRegion(uint64_t offset, uint64_t length, uint64_t twin)
 {
     if (m_lockCount > 0) {
-        if (m_lockOffset == offset && m_lockLength == length) {
+        if (m_lockOffset == offset && m_lockLength == length && m_lockTwin == twin) {
             ++m_lockCount;
             return true;
         }
         m_lastError = oserr::LockViolation;
         return false;
     }
-    if (m_shared && !m_file.lock(offset, length)) {
-        m_lastError = m_file.lastError();
-        return false;
+    if (m_shared) {
+        if (!m_file.lock(offset, length)) {
+            m_lastError = m_file.lastError();
+            return false;
+        }
+        if (twin != NoTwin && !m_file.lock(twin, 1)) {
+            m_lastError = m_file.lastError();
+            m_file.unlock(offset, length);
+            return false;
+        }
     }
     m_lockOffset = offset;
     m_lockLength = length;
+    m_lockTwin = twin;
     m_lockCount = 1;
     return true;
+}
+
+void LGO_DiskFile::releasePlatformLock()
+{
+    if (!m_shared)
+        return;
+    if (m_lockTwin != NoTwin)
+        m_file.unlock(m_lockTwin, 1);
+    if (!m_file.unlock(m_lockOffset, m_lockLength))
+        m_lastError = m_file.lastError();
+}
+
+LGO_LockRetry& LGO_LockRetry::Current()
+{
+    static LGO_LockRetry retry;
+    return retry;
+}
+
+namespace {
+
+// Tries lock until it succeeds, fails for another reason than a lock held
+// elsewhere, or the retry budget is spent.
+template <typename Lock>
+bool retried(Lock lock, const int& lastError)
+{
+    const LGO_LockRetry& budget = LGO_LockRetry::Current();
+    for (int attempt = 1;; ++attempt) {
+        if (lock())
+            return true;
+        if (lastError != oserr::LockViolation || attempt >= budget.Attempts)
+            return false;
+        std::this_thread::sleep_for(budget.Interval);
+    }
+}
+
+} // namespace
+
+bool LGO_DiskFile::LockRegionWaiting(uint64_t offset, uint64_t length)
+{
+    if (m_lockCount > 0 && !(m_lockOffset == offset && m_lockLength == length)) {
+        m_lastError = oserr::LockViolation; // our own region is in the way: waiting cannot help
+        return false;
+    }
+    return retried([&] { return LockRegion(offset, length); }, m_lastError);
+}
+
+bool LGO_DiskFile::LockByteWaiting(uint64_t offset, bool* taken)
+{
+    *taken = false;
+    if (!m_shared || covers(offset))
+        return true;
+    const bool ok = retried(
+        [&] {
+            if (m_file.lock(offset, 1))
+                return true;
+            m_lastError = m_file.lastError();
+            return false;
+        },
+        m_lastError);
+    *taken = ok;
+    return ok;
+}
+
+void LGO_DiskFile::UnlockByte(uint64_t offset)
+{
+    m_file.unlock(offset, 1);
 }
 
 bool LGO_DiskFile::Unlock()
@@ -156,11 +254,13 @@ bool LGO_DiskFile::Unlock()
         return false;
     if (--m_lockCount > 0)
         return true;
-    if (m_shared && !m_file.unlock(m_lockOffset, m_lockLength)) {
-        m_lastError = m_file.lastError();
-        return false;
-    }
-    return true;
+    const int before = m_lastError;
+    m_lastError = 0;
+    releasePlatformLock();
+    const bool ok = m_lastError == 0;
+    if (ok)
+        m_lastError = before;
+    return ok;
 }
 
 LGobjFileColl& LGobjFileColl::instance()

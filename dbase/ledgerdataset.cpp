@@ -39,13 +39,6 @@ bool contains(const std::vector<TlgLocateOption>& o, TlgLocateOption v)
     return false;
 }
 
-std::string numberText(double v)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-
 } // namespace
 
 // ---- aliases ----
@@ -82,223 +75,6 @@ std::string TlgAliasList::Path(const std::string& name) const
 void TlgAliasList::Add(const std::string& name, const std::string& path)
 {
     m_entries[upperCaseText(name)] = path;
-}
-
-// ---- fields ----
-
-LGO_dBHandler& TLedgerField::table() const
-{
-    m_ds.checkOpen();
-    return *m_ds.m_table;
-}
-
-void TLedgerField::checkWritable() const
-{
-    if (m_ds.m_state != TLedgerDataSet::State::Edit && m_ds.m_state != TLedgerDataSet::State::Insert)
-        throw EDatabaseError("Dataset not in edit or insert mode");
-}
-
-bool TLedgerField::IsNull() const
-{
-    LGO_dBHandler& t = table();
-    switch (m_type) {
-    case Type::String: return dbfvalue::trim(t.FieldText(*m_desc)).empty();
-    case Type::Date: return AsDate() == 0;
-    case Type::Memo:
-    case Type::Blob: {
-        const std::string s = dbfvalue::trim(t.FieldText(*m_desc));
-        return s.empty() || s.find_first_not_of('0') == std::string::npos;
-    }
-    default: return false; // numbers read blank as 0
-    }
-}
-
-long TLedgerField::AsDate() const
-{
-    LGO_dBHandler& t = table();
-    if (m_type == Type::Date) {
-        const std::string s = t.FieldText(*m_desc);
-        if (s.size() != 8 || s.find_first_not_of("0123456789") != std::string::npos)
-            return 0;
-        return dbfvalue::dayFromDate(std::stoi(s.substr(0, 4)), std::stoi(s.substr(4, 2)), std::stoi(s.substr(6, 2)));
-    }
-    if (m_type == Type::String) {
-        const std::string s = dbfvalue::trim(AsString());
-        if (s.empty())
-            return 0;
-        const auto d = dbfvalue::dayFromText(s);
-        if (!d)
-            throw EDatabaseError("'" + s + "' is not a valid date");
-        return *d;
-    }
-    return static_cast<long>(AsFloat());
-}
-
-double TLedgerField::AsFloat() const
-{
-    LGO_dBHandler& t = table();
-    switch (m_type) {
-    case Type::String: {
-        const std::string s = dbfvalue::trim(AsString());
-        const auto v = dbfvalue::parseNumber(s);
-        if (!v)
-            throw EDatabaseError("'" + s + "' is not a valid floating point value");
-        return *v;
-    }
-    case Type::Date: return static_cast<double>(AsDate());
-    case Type::Boolean: return AsBoolean() ? 1 : 0;
-    case Type::Memo:
-    case Type::Blob: return 0;
-    default: return t.FieldNumber(*m_desc);
-    }
-}
-
-long long TLedgerField::AsInteger() const
-{
-    if (m_type == Type::String) {
-        const std::string s = dbfvalue::trim(AsString());
-        size_t i = (s.size() > 0 && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-        if (i == s.size() || s.size() > 19 || s.find_first_not_of("0123456789", i) != std::string::npos)
-            throw EDatabaseError("'" + s + "' is not a valid integer value");
-        return std::stoll(s);
-    }
-    // Rounded to the nearest whole number, halves to the even neighbour.
-    const double v = std::nearbyint(AsFloat());
-    if (!(std::fabs(v) < 9.2e18))
-        throw EDatabaseError("'" + numberText(v) + "' is not a valid integer value");
-    return static_cast<long long>(v);
-}
-
-long long TLedgerField::AsCurrency() const
-{
-    return static_cast<long long>(std::nearbyint(AsFloat() * 10000.0));
-}
-
-bool TLedgerField::AsBoolean() const
-{
-    LGO_dBHandler& t = table();
-    if (m_type == Type::Boolean)
-        return t.FieldLogical(*m_desc);
-    if (m_type == Type::String) {
-        const std::string s = dbfvalue::upper(dbfvalue::trim(AsString()));
-        return !s.empty() && (s[0] == 'T' || s[0] == 'Y' || s[0] == 'J');
-    }
-    return AsFloat() != 0;
-}
-
-std::string TLedgerField::AsString() const
-{
-    LGO_dBHandler& t = table();
-    switch (m_type) {
-    case Type::String: {
-        const std::string raw = dbfvalue::trimRight(t.FieldText(*m_desc));
-        return m_ds.TranslateASCII ? dbfvalue::trimRight(oemtext::toUtf8(raw)) : raw;
-    }
-    case Type::SmallInt:
-    case Type::Integer: return std::to_string(AsInteger());
-    case Type::Float:
-    case Type::DateTime: return numberText(AsFloat());
-    case Type::Date: return dbfvalue::shortDate(AsDate());
-    case Type::Boolean: return AsBoolean() ? "True" : "False";
-    default: return t.FieldDisplay(*m_desc);
-    }
-}
-
-void TLedgerField::SetAsString(const std::string& v)
-{
-    checkWritable();
-    LGO_dBHandler& t = table();
-    if (m_type == Type::String) {
-        t.SetFieldText(*m_desc, m_ds.TranslateASCII ? oemtext::fromUtf8(v, static_cast<size_t>(m_desc->Length))
-                                                    : v.substr(0, static_cast<size_t>(m_desc->Length)));
-        return;
-    }
-    if (m_type == Type::Date && dbfvalue::trim(v).empty()) {
-        t.SetFieldDay(*m_desc, 0);
-        return;
-    }
-    if (m_type == Type::Float || m_type == Type::SmallInt || m_type == Type::Integer || m_type == Type::DateTime) {
-        const auto x = dbfvalue::parseNumber(v);
-        if (!x)
-            throw EDatabaseError("'" + v + "' is not a valid " +
-                                 std::string(m_type == Type::Float ? "floating point" : "integer") + " value");
-        if (m_type == Type::Float || m_type == Type::DateTime)
-            SetAsFloat(*x);
-        else
-            SetAsInteger(static_cast<long long>(std::nearbyint(*x)));
-        return;
-    }
-    t.PutFieldValue(*m_desc, v);
-}
-
-void TLedgerField::SetAsFloat(double v)
-{
-    checkWritable();
-    LGO_dBHandler& t = table();
-    switch (m_type) {
-    case Type::String: SetAsString(numberText(v)); return;
-    case Type::Date: SetAsDate(static_cast<long>(v)); return;
-    case Type::Boolean: t.SetFieldLogical(*m_desc, v != 0); return;
-    default: t.SetFieldNumber(*m_desc, v);
-    }
-}
-
-void TLedgerField::SetAsInteger(long long v)
-{
-    checkWritable();
-    if (m_type == Type::String)
-        SetAsString(std::to_string(v));
-    else
-        SetAsFloat(static_cast<double>(v));
-}
-
-void TLedgerField::SetAsCurrency(long long v)
-{
-    checkWritable();
-    if (m_type == Type::String) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(v) / 10000.0);
-        SetAsString(buf);
-    } else {
-        SetAsFloat(static_cast<double>(v) / 10000.0);
-    }
-}
-
-void TLedgerField::SetAsDate(long day)
-{
-    checkWritable();
-    LGO_dBHandler& t = table();
-    if (m_type == Type::Date)
-        t.SetFieldDay(*m_desc, day);
-    else if (m_type == Type::String)
-        SetAsString(dbfvalue::shortDate(day));
-    else
-        SetAsFloat(static_cast<double>(day));
-}
-
-void TLedgerField::SetAsBoolean(bool v)
-{
-    checkWritable();
-    if (m_type == Type::Boolean)
-        table().SetFieldLogical(*m_desc, v);
-    else if (m_type == Type::String)
-        SetAsString(v ? "T" : "F");
-    else
-        SetAsFloat(v ? 1 : 0);
-}
-
-void TLedgerField::Clear()
-{
-    checkWritable();
-    LGO_dBHandler& t = table();
-    switch (m_type) {
-    case Type::String: t.SetFieldText(*m_desc, ""); break;
-    case Type::Date: t.SetFieldDay(*m_desc, 0); break;
-    case Type::Boolean: t.SetFieldLogical(*m_desc, false); break;
-    case Type::Memo:
-    case Type::Blob: t.SetFieldText(*m_desc, ""); break;
-    default: t.SetFieldNumber(*m_desc, 0); // a null number is stored as 0
-    }
 }
 
 // ---- the data set ----
@@ -614,11 +390,8 @@ void TLedgerDataSet::applyFilter()
         if (o == TlgFilterOption::NoPartialCompare)
             noPartial = true;
     }
-    // Literals typed in UTF-8 meet fields stored in CP850.
-    const std::string text = TranslateASCII && oemtext::fitsCp850(m_filter)
-                                 ? oemtext::fromUtf8(m_filter, m_filter.size())
-                                 : m_filter;
-    m_table->SetFilter(text, ci, noPartial);
+    // Literals typed in UTF-8 meet fields stored in CP850 or marked UTF-8.
+    m_table->SetFilter(m_filter, ci, noPartial, TranslateASCII);
     m_table->SetFilterWanted(m_filtered);
     if (m_filtered)
         m_table->EvaluateFilter();
@@ -815,12 +588,19 @@ void TLedgerDataSet::Delete()
     if (m_recNo < 1)
         throw EDatabaseError("Cannot delete the record");
     const long deleted = m_recNo;
+    // The whole record is written back with its flag: it is locked and read
+    // from the file first, so that a change another process posted since the
+    // cursor read it is kept, and a record held in Edit elsewhere is refused.
+    if (!m_table->LockRecord(deleted))
+        throw EDatabaseError("Cannot delete the record");
     try {
         m_table->GotoRecord(deleted);
         m_table->DeleteRecord();
-    } catch (const ELedgerError& e) {
+    } catch (const ELedgerError&) {
+        m_table->UnlockTable();
         throw EDatabaseError("Cannot delete the record");
     }
+    m_table->UnlockTable();
     m_eof = m_bof = false;
     if (m_table->Visible())
         return; // UseDeleted: the record stays in view
@@ -835,6 +615,27 @@ void TLedgerDataSet::Delete()
     }
     m_recNo = 0;
     m_eof = m_bof = true;
+}
+
+void TLedgerDataSet::Recall()
+{
+    checkBusy();
+    checkOpen();
+    postPending();
+    const long rec = m_recNo;
+    if (rec < 1 || !m_table->LockRecord(rec))
+        throw EDatabaseError("Cannot recall the record");
+    try {
+        m_table->GotoRecord(rec); // under the lock: from the file
+        if (m_table->Deleted())
+            m_table->RecallRecord();
+    } catch (const ELedgerError&) {
+        m_table->UnlockTable();
+        throw EDatabaseError("Cannot recall the record");
+    }
+    m_table->UnlockTable();
+    m_table->SyncMaster();
+    m_eof = m_bof = false;
 }
 
 bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std::string>& values,
@@ -864,6 +665,15 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
     }
     // 3. The searched values in a scratch record.
     const std::string saved(t.RecordBuffer(), static_cast<size_t>(t.RecordLength()));
+    // Display texts compared as the text they stand for, upper-cased when
+    // the search is case-insensitive.
+    const auto comparable = [&](std::string display) {
+        if (TranslateASCII && !oemtext::isAscii(display))
+            display = dbfvalue::trimRight(oemtext::toUtf8(display));
+        if (ci)
+            display = TranslateASCII ? oemtext::upperUtf8(display) : oemtext::upperStored(display);
+        return display;
+    };
     std::vector<std::string> wanted;
     TlgVariant indexKey;
     LGobjNDXTag* tag = nullptr;
@@ -874,8 +684,7 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
             if (descs[i]->Type == 'C' && TranslateASCII)
                 v = oemtext::fromUtf8(v, static_cast<size_t>(descs[i]->Length));
             t.PutFieldValue(*descs[i], v);
-            std::string d = t.FieldDisplay(*descs[i]);
-            wanted.push_back(ci ? dbfvalue::upper(d) : d);
+            wanted.push_back(comparable(t.FieldDisplay(*descs[i])));
         }
         // 4. A tag on exactly these fields serves the search when it is
         // case-sensitive and there is a master tag.
@@ -910,6 +719,7 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
         if (r == 0 && !tag->AtEnd() && tag->CurrentRecNo() != 0 && tag->KeyMatches(tag->CurrentKey(), indexKey, !partial))
             r = tag->CurrentRecNo();
         while (r != 0 && tag->KeyMatches(tag->CurrentKey(), indexKey, !partial)) {
+            tag->checkRecordNumber(r);
             t.GotoRecord(static_cast<long>(r));
             if (t.Visible() && (!t.FilterActive() || t.FilterBits().Test(r))) {
                 found = static_cast<long>(r);
@@ -927,9 +737,18 @@ bool TLedgerDataSet::Locate(const std::string& keyFields, const std::vector<std:
             for (bool ok = t.MoveTo(LGO_dBHandler::Move::First); ok; ok = t.MoveTo(LGO_dBHandler::Move::Next)) {
                 bool all = true;
                 for (size_t i = 0; i < descs.size() && all; ++i) {
-                    std::string d = t.FieldDisplay(*descs[i]);
-                    if (ci)
-                        d = dbfvalue::upper(d);
+                    std::string d;
+                    try {
+                        // Numbers and dates show ASCII: only text may need folding.
+                        d = t.FieldDisplay(*descs[i]);
+                        if (descs[i]->Type == 'C')
+                            d = comparable(std::move(d));
+                    } catch (const ELedgerError& e) {
+                        if (e.code() != lgcode::FieldType)
+                            throw;
+                        all = false; // a field that does not read matches nothing
+                        break;
+                    }
                     if (partial && i + 1 == descs.size())
                         d = d.substr(0, wanted[i].size());
                     all = d == wanted[i];
@@ -1077,22 +896,4 @@ void TLedgerDataSet::BuildIndexFile(const std::string& fileName, const std::stri
     }
     m_busy = 0;
     First();
-}
-
-// ---- creation bound to the data set ----
-
-bool TCreateLedgerDataSet::CreateTable()
-{
-    if (!DBFTable)
-        throw ELedgerError("A table is not assigned to this object");
-    if (DBFTable->Active())
-        throw ELedgerError("Cannot perform this operation on an open table");
-    std::string name = dbfvalue::trim(DBFTable->TableName());
-    if (extensionOf(name).empty())
-        name += ".dbf";
-    const std::string path = resolvePath(DBFTable->TableDirectory() + name);
-    if (!CreateTableFile(path))
-        return false;
-    DBFTable->Open();
-    return true;
 }

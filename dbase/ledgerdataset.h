@@ -17,6 +17,7 @@
 
 #include "dbase/createledgerdataset.h"
 #include "dbase/dbhandler.h"
+#include "dbase/ledgerfield.h"
 
 #include <functional>
 #include <map>
@@ -47,46 +48,6 @@ public:
 
 private:
     std::map<std::string, std::string> m_entries; // upper-cased name -> path
-};
-
-class TLedgerDataSet;
-
-// One field of the data set, with the conversions of its type.
-class TLedgerField
-{
-public:
-    enum class Type { String, Float, SmallInt, Integer, Date, Boolean, Memo, Blob, DateTime };
-
-    const std::string& FieldName() const { return m_desc->Name; }
-    Type DataType() const { return m_type; }
-    int Size() const { return m_desc->Length; }
-    int FieldNo() const { return m_desc->Number; }
-
-    bool IsNull() const;
-    long long AsInteger() const;
-    double AsFloat() const;
-    long long AsCurrency() const; // the value times 10000
-    std::string AsString() const;
-    long AsDate() const;          // a day number, 0 for none
-    bool AsBoolean() const;
-
-    void SetAsInteger(long long v);
-    void SetAsFloat(double v);
-    void SetAsCurrency(long long v);
-    void SetAsString(const std::string& v);
-    void SetAsDate(long day);
-    void SetAsBoolean(bool v);
-    void Clear();
-
-private:
-    friend class TLedgerDataSet;
-    TLedgerField(TLedgerDataSet& ds, const LGO_FieldDesc& desc, Type type) : m_ds(ds), m_desc(&desc), m_type(type) {}
-    LGO_dBHandler& table() const;
-    void checkWritable() const;
-
-    TLedgerDataSet& m_ds;
-    const LGO_FieldDesc* m_desc;
-    Type m_type;
 };
 
 enum class TlgLocateOption { CaseInsensitive, PartialKey };
@@ -157,6 +118,9 @@ public:
     void Post();
     void Cancel();
     void Delete();
+    // Clears the deletion mark of the current record (reached with
+    // UseDeleted or by RecNo), under its record lock; the cursor stays on it.
+    void Recall();
 
     // keyFields "A;B", one value per field.
     bool Locate(const std::string& keyFields, const std::vector<std::string>& values,

@@ -58,3 +58,8 @@ void ledgerRaise(int code, int subCode, const std::string& context)
 {
     throw ELedgerError(code, subCode, context);
 }
+
+void ledgerLockFailure(int code, const std::string& path)
+{
+    throw ELedgerError("Error " + std::to_string(code) + " in Lock of " + path);
+}

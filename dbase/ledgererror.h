@@ -80,3 +80,7 @@ public:
 
 // Raises the coded error.
 [[noreturn]] void ledgerRaise(int code, int subCode, const std::string& context);
+
+// A lock the engine waits for (an index file's, the table's append byte)
+// that stayed refused: "Error <code> in Lock of <path>".
+[[noreturn]] void ledgerLockFailure(int code, const std::string& path);

@@ -1,12 +1,13 @@
 #include "dbase/lgexpr.h"
 
+#include "dbase/lgexprcompiler.h"
+
 #include "dbase/dbfvalues.h"
+#include "dbase/oemtext.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
-
-namespace {
 
 std::string format1(const char* pattern, const std::string& arg)
 {
@@ -17,33 +18,16 @@ std::string format1(const char* pattern, const std::string& arg)
     return s;
 }
 
-[[noreturn]] void raiseExpr(const std::string& message)
+void raiseExpr(const std::string& message)
 {
     throw ELedgerExpression(message);
 }
 
+namespace {
+
 [[noreturn]] void requiredButInvalid(const char* what)
 {
     raiseExpr(format1("A %s value is required but invalid", what));
-}
-
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isNameChar(char c) { return isLetter(c) || isDigit(c); }
-
-bool isWordOperator(const std::string& upperWord)
-{
-    static const char* words[] = {"AND", "OR", "EQ", "NE", "GT", "LT", "GE", "LE", "NOT"};
-    for (const char* w : words)
-        if (upperWord == w)
-            return true;
-    return false;
-}
-
-// ASCII upper case of a text, bytes above 127 kept.
-std::string foldCase(const std::string& s)
-{
-    return dbfvalue::upper(s);
 }
 
 int byteCompare(const std::string& a, const std::string& b)
@@ -255,7 +239,11 @@ TlgValue TlgExpOperator::Evaluate(TlgExpHandler& h)
         default: return TlgValue::boolean(c <= 0);
         }
     }
-    case Contained: return TlgValue::boolean(r.text.find(l.text) != std::string::npos);
+    case Contained: {
+        const bool decode = h.TranslateText && !(oemtext::isAscii(l.text) && oemtext::isAscii(r.text));
+        return TlgValue::boolean(decode ? oemtext::toUtf8(r.text).find(oemtext::toUtf8(l.text)) != std::string::npos
+                                        : r.text.find(l.text) != std::string::npos);
+    }
     case Add: return TlgValue::character(l.text + r.text);
     case Subtract: {
         std::string s = dbfvalue::trimRight(l.text) + r.text;
@@ -426,8 +414,16 @@ void TlgExpHandler::Compile(const std::string& text)
     compileInto(text);
 }
 
-int TlgExpHandler::compareText(const std::string& left, const std::string& right) const
+int TlgExpHandler::compareText(const std::string& storedLeft, const std::string& storedRight) const
 {
+    // Table text in either stored form meets a literal as the text both
+    // stand for; ASCII reads the same in both forms.
+    const bool decode = TranslateText && !(oemtext::isAscii(storedLeft) && oemtext::isAscii(storedRight));
+    const std::string left = decode ? dbfvalue::trimRight(oemtext::toUtf8(storedLeft)) : storedLeft;
+    const std::string right = decode ? dbfvalue::trimRight(oemtext::toUtf8(storedRight)) : storedRight;
+    const auto foldCase = [&](const std::string& s) {
+        return decode ? oemtext::upperUtf8(s) : oemtext::upperStored(s);
+    };
     const auto plain = [&](const std::string& a, const std::string& b) {
         return CaseInsensitive ? byteCompare(foldCase(a), foldCase(b)) : byteCompare(a, b);
     };
@@ -462,385 +458,12 @@ int TlgExpHandler::compareText(const std::string& left, const std::string& right
     return byteCompare(subject, pattern);
 }
 
-namespace {
-
-struct Token
-{
-    std::unique_ptr<TlgExpBaseObject> node;
-    TlgExpOperator* op = nullptr; // set when the node is an operator still to be combined
-};
-
-bool matchOperatorSymbol(const std::string& sym, TlgExpOperator::Op* op)
-{
-    static const struct { const char* text; TlgExpOperator::Op op; } table[] = {
-        {"**", TlgExpOperator::Power}, {"^", TlgExpOperator::Power},
-        {"*", TlgExpOperator::Multiply}, {"/", TlgExpOperator::Divide},
-        {"+", TlgExpOperator::Add}, {"-", TlgExpOperator::Subtract},
-        {"=", TlgExpOperator::Equal}, {"<>", TlgExpOperator::NotEqual}, {"!=", TlgExpOperator::NotEqual},
-        {"#", TlgExpOperator::NotEqual}, {">", TlgExpOperator::Greater}, {"<", TlgExpOperator::Less},
-        {">=", TlgExpOperator::GreaterEqual}, {"=>", TlgExpOperator::GreaterEqual},
-        {"<=", TlgExpOperator::LessEqual}, {"=<", TlgExpOperator::LessEqual},
-        {"$", TlgExpOperator::Contained}, {"==", TlgExpOperator::ExactlyEqual},
-    };
-    for (const auto& e : table)
-        if (sym == e.text) {
-            *op = e.op;
-            return true;
-        }
-    return false;
-}
-
-bool matchOperatorWord(const std::string& upperWord, TlgExpOperator::Op* op)
-{
-    static const struct { const char* text; TlgExpOperator::Op op; } table[] = {
-        {"AND", TlgExpOperator::And}, {"OR", TlgExpOperator::Or}, {"EQ", TlgExpOperator::Equal},
-        {"NE", TlgExpOperator::NotEqual}, {"GT", TlgExpOperator::Greater}, {"LT", TlgExpOperator::Less},
-        {"GE", TlgExpOperator::GreaterEqual}, {"LE", TlgExpOperator::LessEqual},
-    };
-    for (const auto& e : table)
-        if (upperWord == e.text) {
-            *op = e.op;
-            return true;
-        }
-    return false;
-}
-
-} // namespace
-
 void TlgExpHandler::compileInto(const std::string& rawText)
 {
     m_source = dbfvalue::trim(rawText);
     if (m_nesting > MaxDepth)
         raiseExpr("Expression cannot be evaluated");
-    const std::string& t = m_source;
-    const size_t n = t.size();
-    std::vector<Token> tokens;
-    size_t i = 0;
-    bool operandPosition = true;
-    int operands = 0;
-
-    const auto skipBlanks = [&] {
-        while (i < n && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n'))
-            ++i;
-    };
-    const auto pushOperator = [&](TlgExpOperator::Op op) {
-        auto node = std::make_unique<TlgExpOperator>(op);
-        Token tok;
-        tok.op = node.get();
-        tok.node = std::move(node);
-        tokens.push_back(std::move(tok));
-    };
-    const auto pushOperand = [&](std::unique_ptr<TlgExpBaseObject> node) {
-        if (node->depth() > MaxDepth)
-            raiseExpr("Expression cannot be evaluated");
-        Token tok;
-        tok.node = std::move(node);
-        tokens.push_back(std::move(tok));
-        ++operands;
-        // Every operator at one level adds to the depth of the tree, so a
-        // level with more operands than the deepest tree is refused at once.
-        if (operands > MaxDepth)
-            raiseExpr("Expression cannot be evaluated");
-    };
-    const auto subHandler = [&](const std::string& inner) {
-        auto h = std::unique_ptr<TlgExpHandler>(new TlgExpHandler(m_link, m_wholeText, m_nesting + 1));
-        h->compileInto(inner);
-        return h;
-    };
-    // Index of the ")" matching the "(" at open, or npos. Quotes count only
-    // where quoted is set (function arguments).
-    const auto matchingParen = [&](size_t open, bool quoted) -> size_t {
-        int level = 0;
-        char quote = 0;
-        for (size_t k = open; k < n; ++k) {
-            const char c = t[k];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-                continue;
-            }
-            if (quoted && (c == '"' || c == '\''))
-                quote = c;
-            else if (quoted && c == '[')
-                quote = ']';
-            else if (c == '(')
-                ++level;
-            else if (c == ')' && --level == 0)
-                return k;
-        }
-        return std::string::npos;
-    };
-
-    skipBlanks();
-    while (i < n) {
-        if (operandPosition) {
-            // 1. prefix .NOT.
-            {
-                const auto word = [&](size_t at, const char* w) {
-                    const size_t len = std::strlen(w);
-                    return at + len <= n && dbfvalue::upper(t.substr(at, len)) == w;
-                };
-                if (word(i, ".NOT.")) {
-                    i += 5;
-                    pushOperator(TlgExpOperator::Not);
-                    skipBlanks();
-                    continue;
-                }
-                if (word(i, "NOT") && (i + 3 >= n || !isNameChar(t[i + 3]))) {
-                    i += 3;
-                    pushOperator(TlgExpOperator::Not);
-                    skipBlanks();
-                    continue;
-                }
-                if (t[i] == '!') {
-                    ++i;
-                    pushOperator(TlgExpOperator::Not);
-                    skipBlanks();
-                    continue;
-                }
-            }
-            const char c = t[i];
-            if (c == '(') {
-                const size_t close = matchingParen(i, false);
-                if (close == std::string::npos)
-                    raiseExpr("Missing closing parentheses");
-                auto inner = subHandler(t.substr(i + 1, close - i - 1));
-                if (!inner->HasTree())
-                    raiseExpr("Expression cannot be evaluated"); // "()"
-                pushOperand(std::make_unique<TlgExpContainer>(std::move(inner)));
-                i = close + 1;
-            } else if (c == '.') {
-                const size_t close = t.find('.', i + 1);
-                if (close == std::string::npos)
-                    raiseExpr("Missing closing period");
-                const std::string w = dbfvalue::upper(t.substr(i, close - i + 1));
-                if (w != ".T." && w != ".F.")
-                    raiseExpr("Expecting \".T.\" or \".F.\"");
-                pushOperand(std::make_unique<TlgExpBlnLit>(w == ".T."));
-                i = close + 1;
-            } else if (isLetter(c)) {
-                size_t e = i;
-                while (e < n && isNameChar(t[e]))
-                    ++e;
-                std::string name = t.substr(i, e - i);
-                // QUALIFIER.FIELD or QUALIFIER->FIELD: one name, tried by its
-                // part after the qualifier. A dotted word operator is not a
-                // qualifier (PAGE.AND.X).
-                size_t after = e;
-                std::string tail;
-                if (e + 1 < n && t[e] == '.' && isLetter(t[e + 1])) {
-                    size_t f = e + 1;
-                    while (f < n && isNameChar(t[f]))
-                        ++f;
-                    const std::string w = dbfvalue::upper(t.substr(e + 1, f - e - 1));
-                    if (!(f < n && t[f] == '.' && isWordOperator(w))) {
-                        tail = t.substr(e + 1, f - e - 1);
-                        after = f;
-                    }
-                } else if (e + 2 < n && t[e] == '-' && t[e + 1] == '>' && isLetter(t[e + 2])) {
-                    size_t f = e + 2;
-                    while (f < n && isNameChar(t[f]))
-                        ++f;
-                    tail = t.substr(e + 2, f - e - 2);
-                    after = f;
-                }
-                size_t k = after;
-                while (k < n && t[k] == ' ')
-                    ++k;
-                if (tail.empty() && k < n && t[k] == '(') {
-                    const size_t close = matchingParen(k, true);
-                    if (close == std::string::npos)
-                        raiseExpr("Missing closing parentheses");
-                    // Split the arguments at top-level commas.
-                    std::vector<std::string> argTexts;
-                    const std::string inside = t.substr(k + 1, close - k - 1);
-                    int level = 0;
-                    char quote = 0;
-                    std::string cur;
-                    for (char ch : inside) {
-                        if (quote) {
-                            if (ch == quote)
-                                quote = 0;
-                        } else if (ch == '"' || ch == '\'') {
-                            quote = ch;
-                        } else if (ch == '[') {
-                            quote = ']';
-                        } else if (ch == '(') {
-                            ++level;
-                        } else if (ch == ')') {
-                            --level;
-                        } else if (ch == ',' && level == 0) {
-                            argTexts.push_back(cur);
-                            cur.clear();
-                            continue;
-                        }
-                        cur += ch;
-                    }
-                    if (!dbfvalue::trim(cur).empty() || !argTexts.empty())
-                        argTexts.push_back(cur);
-                    std::vector<std::unique_ptr<TlgExpHandler>> args;
-                    std::vector<int> argTypes;
-                    for (const std::string& a : argTexts) {
-                        args.push_back(subHandler(a));
-                        argTypes.push_back(args.back()->m_root ? args.back()->m_root->resultType()
-                                                               : lgtype::Character);
-                    }
-                    const std::string upperName = dbfvalue::upper(name);
-                    const TlgUserDefFunction* general = TlgFunctionReg::instance().find(upperName);
-                    int type;
-                    if (general) {
-                        type = general->resultType(argTypes);
-                    } else if (m_link && m_link->hasFunction(upperName)) {
-                        type = m_link->functionType(upperName);
-                    } else {
-                        raiseExpr(format1("There is no function for %s", name));
-                    }
-                    pushOperand(std::make_unique<TlgExpFunction>(upperName, general, std::move(args), type));
-                    i = close + 1;
-                } else {
-                    const std::string written = t.substr(i, after - i);
-                    if (!m_link)
-                        raiseExpr(format1("Field/variable %s is unknown", written));
-                    const int index = m_link->findVariable(dbfvalue::upper(tail.empty() ? name : tail));
-                    if (index < 0)
-                        raiseExpr(format1("There is no function for %s", written));
-                    pushOperand(std::make_unique<TlgExpFieldvar>(index, m_link->variableName(index),
-                                                                 m_link->variableType(index)));
-                    i = after;
-                }
-            } else if (c == '"' || c == '\'' || c == '[') {
-                const char closer = c == '[' ? ']' : c;
-                const size_t close = t.find(closer, i + 1);
-                if (close == std::string::npos)
-                    raiseExpr(format1("Missing closing \"%s\" on literal", std::string(1, c)));
-                pushOperand(std::make_unique<TlgExpTextLit>(t.substr(i + 1, close - i - 1)));
-                i = close + 1;
-            } else if (c == '{') {
-                const size_t close = t.find('}', i + 1);
-                if (close == std::string::npos)
-                    raiseExpr(format1("Missing closing \"%s\" on literal", "{"));
-                const auto day = dbfvalue::dayFromText(dbfvalue::trim(t.substr(i + 1, close - i - 1)));
-                if (!day)
-                    syntaxError();
-                pushOperand(std::make_unique<TlgExpDateLit>(*day));
-                i = close + 1;
-            } else if (c == '+' || c == '-' || isDigit(c)) {
-                size_t e = i + 1;
-                while (e < n && (isDigit(t[e]) || t[e] == '.'))
-                    ++e;
-                const std::string written = t.substr(i, e - i);
-                std::string digits = written;
-                // A numeric literal is read as plain decimal text; what does
-                // not read (a lone sign, two points) is 0.
-                bool reads = written.find('.') == written.rfind('.');
-                if (reads && (digits[0] == '+' || digits[0] == '-'))
-                    digits.erase(0, 1);
-                if (digits.empty() || digits == ".")
-                    reads = false;
-                const auto v = reads ? dbfvalue::parseNumber(written) : std::optional<double>();
-                pushOperand(std::make_unique<TlgExpNumLit>(v ? *v : 0.0, written));
-                i = e;
-            } else {
-                syntaxError();
-            }
-            operandPosition = false;
-        } else {
-            // An operator: a run of operator characters, or a word.
-            static const char* first = "!#$*+-/<=>^";
-            static const char* more = "*<=>";
-            TlgExpOperator::Op op;
-            if (std::strchr(first, t[i])) {
-                size_t e = i + 1;
-                while (e < n && std::strchr(more, t[e]))
-                    ++e;
-                if (!matchOperatorSymbol(t.substr(i, e - i), &op))
-                    syntaxError();
-                i = e;
-            } else {
-                size_t s = i;
-                const bool dotted = t[s] == '.';
-                if (dotted)
-                    ++s;
-                size_t e = s;
-                while (e < n && isLetter(t[e]) && t[e] != '_')
-                    ++e;
-                if (e == s || !matchOperatorWord(dbfvalue::upper(t.substr(s, e - s)), &op))
-                    syntaxError();
-                if (dotted) {
-                    if (e >= n || t[e] != '.')
-                        syntaxError();
-                    ++e;
-                } else if (e < n && isNameChar(t[e])) {
-                    syntaxError();
-                }
-                i = e;
-            }
-            skipBlanks();
-            if (i >= n)
-                syntaxError(); // an operator must be followed by more text
-            pushOperator(op);
-            operandPosition = true;
-            continue;
-        }
-        skipBlanks();
-    }
-    m_operandCount = operands;
-    if (tokens.empty())
-        return;
-
-    // Combine by precedence class, tightest first, from the left.
-    for (int cls = 2; cls <= 6; ++cls) {
-        for (;;) {
-            size_t k = 0;
-            for (; k < tokens.size(); ++k)
-                if (tokens[k].op && tokens[k].op->precedence() == cls)
-                    break;
-            if (k == tokens.size())
-                break;
-            TlgExpOperator* op = tokens[k].op;
-            op->combined = true;
-            tokens[k].op = nullptr;
-            if (op->isPrefix()) {
-                if (k + 1 < tokens.size()) {
-                    op->right = std::move(tokens[k + 1].node);
-                    tokens.erase(tokens.begin() + static_cast<long>(k) + 1);
-                }
-            } else {
-                if (k + 1 < tokens.size()) {
-                    op->right = std::move(tokens[k + 1].node);
-                    tokens.erase(tokens.begin() + static_cast<long>(k) + 1);
-                }
-                if (k > 0) {
-                    op->left = std::move(tokens[k - 1].node);
-                    tokens.erase(tokens.begin() + static_cast<long>(k) - 1);
-                    --k;
-                }
-            }
-            // Result type and depth of the new subtree.
-            int lt = op->left ? op->left->resultType() : lgtype::Character;
-            int rt = op->right ? op->right->resultType() : lgtype::Character;
-            int d = 1 + std::max(op->left ? op->left->depth() : 0, op->right ? op->right->depth() : 0);
-            op->m_depth = d;
-            switch (op->op()) {
-            case TlgExpOperator::Add:
-            case TlgExpOperator::Subtract:
-                op->m_resultType = lt == lgtype::Character ? lgtype::Character
-                                   : (lt == lgtype::Date && rt != lgtype::Date) ? lgtype::Date
-                                                                                 : lgtype::Numeric;
-                break;
-            case TlgExpOperator::Multiply:
-            case TlgExpOperator::Divide:
-            case TlgExpOperator::Power: op->m_resultType = lgtype::Numeric; break;
-            default: op->m_resultType = lgtype::Logical; break;
-            }
-            if (d > MaxDepth)
-                raiseExpr("Expression cannot be evaluated");
-        }
-    }
-    if (tokens.size() != 1)
-        raiseExpr("Expression cannot be evaluated");
-    m_root = std::move(tokens[0].node);
-    m_resultType = m_root->resultType();
+    TlgExpCompiler(*this).Run();
 }
 
 TlgValue TlgExpHandler::Evaluate()

@@ -27,7 +27,8 @@
 // numeric too), 6 date (a Julian day number), 8 logical.
 //
 // Character comparison: texts are compared with their trailing blanks
-// removed, byte by byte (case-insensitive: ASCII letters folded first). With
+// removed, byte by byte (case-insensitive: every letter CP850 holds in both
+// cases folded first, see oemtext.h). With
 // partial compare, a right-hand text that starts or ends with "*" is a
 // pattern: "*" alone matches everything, "abc*" is a prefix, "*abc" a suffix,
 // "*abc*" a part anywhere.
@@ -157,6 +158,7 @@ public:
 
 protected:
     friend class TlgExpHandler;
+    friend class TlgExpCompiler;
     Kind m_kind;
     int m_resultType = lgtype::Character;
     int m_depth = 1;
@@ -305,6 +307,11 @@ public:
     bool CaseInsensitive = false;
     bool PartialCompare = true;
     char Wildcard = '*';
+    // Set before compiling when the text is typed in UTF-8 over a table's
+    // text (the data set's TranslateASCII): literals are stored in the
+    // table's form (CP850, or UTF-8 behind its mark, see oemtext.h), and
+    // comparisons and "$" meet both forms as the text they stand for.
+    bool TranslateText = false;
 
     TlgExpUserLink* userLink() const { return m_link; }
     // Character comparison as the handler's flags say: <0, 0, >0.
@@ -313,6 +320,7 @@ public:
 private:
     friend class TlgExpFunction;
     friend class TlgExpContainer;
+    friend class TlgExpCompiler;
     TlgExpHandler(TlgExpUserLink* link, const std::string& wholeText, int depth);
     void compileInto(const std::string& text);
     [[noreturn]] void syntaxError() const;

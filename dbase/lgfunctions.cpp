@@ -5,6 +5,7 @@
 #include "dbase/lgexpr.h"
 
 #include "dbase/dbfvalues.h"
+#include "dbase/oemtext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,9 @@ size_t lengthArg(double v)
     return static_cast<size_t>(std::min(std::trunc(v), MaxLength));
 }
 
-std::string upperText(const std::string& s) { return dbfvalue::upper(s); }
+// Upper case of table text: every letter CP850 holds in both cases, in
+// either stored form (oemtext.h), as the table's code page upper-cases it.
+std::string upperText(const std::string& s) { return oemtext::upperStored(s); }
 
 // dBase STR(): right-justified in width, asterisks when it does not fit.
 std::string strText(double x, int width, int decimals)
@@ -189,7 +192,7 @@ LG_UDF(TlgUDFLen, "LEN", Numeric, {
 })
 LG_UDF(TlgUDFLower, "LOWER", Character, {
     need(a, 1, Character);
-    return TlgValue::character(dbfvalue::lower(a[0].text));
+    return TlgValue::character(oemtext::lowerStored(a[0].text));
 })
 LG_UDF(TlgUDFLTrim, "LTRIM", Character, {
     need(a, 1, Character);
@@ -264,7 +267,7 @@ LG_UDF(TlgUDFSoundex, "SOUNDEX", Character, {
     static const char codes[] = "01230120022455012623010202"; // A..Z
     std::string out;
     char last = 0;
-    for (char c : upperText(dbfvalue::trimLeft(a[0].text))) {
+    for (char c : dbfvalue::upper(dbfvalue::trimLeft(a[0].text))) {
         if (c < 'A' || c > 'Z') {
             if (out.empty())
                 continue;

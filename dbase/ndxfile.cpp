@@ -7,12 +7,10 @@
 #include "platform/paths.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
-#include <thread>
 
 using namespace lebytes;
 
@@ -77,6 +75,17 @@ LGobjNDXTag::LGobjNDXTag(LGobjNDXFile& file) : m_file(file) {}
 void LGobjNDXTag::damaged(const std::string& what) const
 {
     throw ELedgerError("Index file is damaged - " + m_file.FullPath() + " (" + what + ")");
+}
+
+void LGobjNDXTag::checkRecordNumber(uint32_t recNo)
+{
+    LGO_dBaseFld& t = m_file.Table();
+    if (recNo <= t.RecordCount())
+        return;
+    t.ReadHeader(); // another process may have appended it
+    if (recNo > t.RecordCount())
+        damaged("an entry names record " + std::to_string(recNo) + " of a table of " +
+                std::to_string(t.RecordCount()));
 }
 
 TlgVariant LGobjNDXTag::Normalize(const TlgVariant& k) const
@@ -180,29 +189,38 @@ LGobjNDXTag::Level LGobjNDXTag::loadPage(uint32_t pageNo)
     level.pageNo = pageNo;
     const uint32_t keys = get32(buf);
     const uint32_t firstChild = get32(buf + 4);
-    level.branch = keys > 0 ? firstChild != 0 : firstChild != 0 && 4 + m_groupLength <= PageSize;
-    const uint32_t entries = level.branch ? keys + 1 : keys;
-    if (keys > static_cast<uint32_t>(m_keysPerPage) ||
-        4 + static_cast<uint64_t>(entries) * m_groupLength > static_cast<uint64_t>(PageSize))
+    level.branch = firstChild != 0;
+    // A leaf holds k whole entries; a branch k whole entries and the child
+    // link of its rightmost one (its key and record bytes mean nothing, and
+    // a page with as many keys as the header allows has no room for them).
+    const uint64_t used = 4 + static_cast<uint64_t>(keys) * m_groupLength + (level.branch ? 4 : 0);
+    if (keys > static_cast<uint32_t>(m_keysPerPage) || used > static_cast<uint64_t>(PageSize))
         damaged("page " + std::to_string(pageNo) + " holds " + std::to_string(keys) + " keys");
+    const uint32_t entries = level.branch ? keys + 1 : keys;
     level.entries.resize(entries);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* e = buf + 4 + static_cast<size_t>(i) * m_groupLength;
         LGobjIndexKeyData& d = level.entries[i];
         d.child = get32(e);
-        d.recNo = get32(e + 4);
-        if (level.branch && d.child >= m_filePages)
+        // Every entry must have the page's form: a page that mixes leaf and
+        // branch entries would end a walk early, as if the index ended there.
+        if (!level.branch) {
+            d.recNo = get32(e + 4);
+            if (d.child != 0 || d.recNo == 0)
+                damaged("page " + std::to_string(pageNo) + " mixes leaf and branch entries");
+            d.key = keyFromBytes(e + 8);
+            continue;
+        }
+        if (d.child >= m_filePages)
             m_filePages = m_file.m_disk.Size() / PageSize;
-        if (level.branch && (d.child == 0 || d.child >= m_filePages))
+        if (d.child == 0 || d.child >= m_filePages)
             damaged("page " + std::to_string(pageNo) + " links to page " + std::to_string(d.child));
-        d.key = keyFromBytes(e + 8);
-    }
-    if (level.branch) {
-        TlgVariant& last = level.entries.back().key;
-        if (m_keyType == 'C')
-            last.bytes = std::string(1, '\xFF');
+        if (i + 1 < entries)
+            d.key = keyFromBytes(e + 8);
+        else if (m_keyType == 'C')
+            d.key.bytes = std::string(1, '\xFF'); // the rightmost entry takes every larger key
         else
-            last = TlgVariant::fromDouble(LargestKey);
+            d.key = TlgVariant::fromDouble(LargestKey);
     }
     return level;
 }
@@ -216,10 +234,14 @@ void LGobjNDXTag::writePage(const Level& level)
     for (size_t i = 0; i < n; ++i) {
         uint8_t* e = buf + 4 + i * static_cast<size_t>(m_groupLength);
         const LGobjIndexKeyData& d = level.entries[i];
-        put32(e, level.branch ? d.child : 0);
-        put32(e + 4, level.branch ? 0 : d.recNo);
-        if (!(level.branch && i + 1 == n))
+        if (level.branch) {
+            put32(e, d.child); // the rightmost entry is its child link alone
+            if (i + 1 < n)
+                keyToBytes(d.key, e + 8);
+        } else {
+            put32(e + 4, d.recNo);
             keyToBytes(d.key, e + 8);
+        }
     }
     m_file.m_disk.Write(static_cast<uint64_t>(level.pageNo) * PageSize, buf, PageSize);
     const uint64_t pages = static_cast<uint64_t>(level.pageNo) + 1;
@@ -232,6 +254,10 @@ uint32_t LGobjNDXTag::allocatePage()
         m_nextFree = static_cast<long long>(m_file.m_disk.Size() / PageSize);
     if (m_nextFree < 1)
         m_nextFree = 1;
+    if (m_firstAllocated < 0)
+        m_firstAllocated = m_nextFree;
+    if (m_firstAppended < 0)
+        m_firstAppended = m_nextFree;
     return static_cast<uint32_t>(m_nextFree++);
 }
 
@@ -417,6 +443,7 @@ bool LGobjNDXTag::writeBack(bool)
 {
     bool rootSplit = false;
     const long long freeBefore = m_nextFree;
+    m_firstAllocated = -1;
     // Split from the leaf upwards: the first half of an overfull page moves to
     // a new page whose entry goes into the parent before the split page's.
     for (size_t li = m_path.size(); li-- > 0;) {
@@ -467,10 +494,17 @@ bool LGobjNDXTag::writeBack(bool)
         }
     }
     const bool allocated = m_nextFree != freeBefore;
-    for (size_t li = m_path.size(); li-- > 0;) {
-        if (m_path[li].dirty) {
-            writePage(m_path[li]);
-            m_path[li].dirty = false;
+    // New pages go to the end of the file before any page there is
+    // overwritten, so that a write that fails (a full disk) has changed
+    // nothing a truncation cannot take back.
+    for (const bool fresh : {true, false}) {
+        for (size_t li = m_path.size(); li-- > 0;) {
+            Level& page = m_path[li];
+            const bool isNew = m_firstAllocated >= 0 && static_cast<long long>(page.pageNo) >= m_firstAllocated;
+            if (page.dirty && isNew == fresh) {
+                writePage(page);
+                page.dirty = false;
+            }
         }
     }
     if (rootSplit) {
@@ -552,6 +586,26 @@ bool LGobjNDXTag::DeleteKey(const TlgVariant& rawKey, uint32_t recNo)
 
 void LGobjNDXTag::RecordWritten(uint32_t recNo, bool append)
 {
+    // A change that fails half way (a page that cannot be added) is taken
+    // back: the pages it appended are cut off, the pages it would have
+    // rewritten were not written yet.
+    m_firstAppended = -1;
+    try {
+        maintain(recNo, append);
+    } catch (...) {
+        if (m_firstAppended >= 0) {
+            m_file.m_disk.RollBackTo(static_cast<uint64_t>(m_firstAppended) * PageSize);
+            m_filePages = static_cast<uint64_t>(m_firstAppended);
+        }
+        m_path.clear();
+        m_recNo = 0;
+        m_nextFree = -1;
+        throw;
+    }
+}
+
+void LGobjNDXTag::maintain(uint32_t recNo, bool append)
+{
     LGO_dBaseFld& t = m_file.Table();
     if (!append && !t.RecordChanged() && !HasCondition())
         return;
@@ -573,11 +627,17 @@ void LGobjNDXTag::RecordWritten(uint32_t recNo, bool append)
         throw;
     }
     std::memcpy(t.RecordBuffer(), current.data(), current.size());
-    if (Compare(oldKey, newKey) == 0 && passes && PositionOnRecord(oldKey, recNo))
+    const bool sameKey = Compare(oldKey, newKey) == 0;
+    if (sameKey && passes && PositionOnRecord(oldKey, recNo))
         return;
-    DeleteKey(oldKey, recNo);
+    // The new entry goes in before the old one comes out: an insert may need
+    // a new page and fail (a full disk) with the index as it was, while a
+    // removal only rewrites pages that exist. With equal keys the old entry
+    // was not found: there is nothing to remove.
     if (passes)
         InsertKey(newKey, recNo);
+    if (!sameKey || !passes)
+        DeleteKey(oldKey, recNo);
 }
 
 NdxCheckResult LGobjNDXTag::Check()
@@ -914,14 +974,7 @@ bool LGobjNDXFile::Lock()
 {
     uint64_t offset, length;
     lockRegion(&offset, &length);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (m_disk.LockRegion(offset, length))
-            return true;
-        if (m_disk.LastError() != oserr::LockViolation)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return m_disk.LockRegionWaiting(offset, length);
 }
 
 void LGobjNDXFile::Unlock()
@@ -1015,9 +1068,19 @@ NdxCheckResult checkNdxIntegrity(LGO_dBaseFld& table, LGobjNDXFile& file)
         if (table.Eof())
             break;
         const auto it = byRecord.find(rec);
-        const bool wanted = tag.PassesCondition();
         if (table.Deleted() && (it == byRecord.end() || it->second.size() == 1))
             continue; // a deleted record may keep its entry until the table is packed
+        bool wanted;
+        TlgVariant key;
+        try {
+            // A record whose key fields do not read is reported; the check goes on.
+            wanted = tag.PassesCondition();
+            if (wanted)
+                key = tag.KeyOfRecord();
+        } catch (const ELedgerError& e) {
+            r.problems.push_back("record " + std::to_string(rec) + ": " + e.what());
+            continue;
+        }
         if (!wanted) {
             if (it != byRecord.end())
                 r.problems.push_back("record " + std::to_string(rec) + " fails the condition but has an entry");
@@ -1032,7 +1095,7 @@ NdxCheckResult checkNdxIntegrity(LGO_dBaseFld& table, LGobjNDXFile& file)
                                  " entries");
             continue;
         }
-        if (tag.Compare(it->second[0], tag.KeyOfRecord()) != 0)
+        if (tag.Compare(it->second[0], key) != 0)
             r.problems.push_back("the entry of record " + std::to_string(rec) + " holds an old key");
     }
     for (const auto& [rec, keys] : byRecord)

@@ -48,6 +48,11 @@
 // tree deeper than 32 levels or a walk that would load more pages than the
 // file has (a cycle of child links) is reported as a damaged index
 // (ELedgerError "Index file is damaged - <path> (<what>)"), never followed.
+// So is a page whose entries mix the leaf and branch forms (a leaf entry with
+// a child link or without a record number), and an entry that names a record
+// past the table's end: either would otherwise end a walk early, as if the
+// index ended there. A branch page may hold as many keys as the header
+// allows: its rightmost entry is a child link of 4 bytes.
 
 #include "dbase/dbasedbf.h"
 #include "dbase/diskfile.h"
@@ -216,6 +221,7 @@ public:
 
     // Maintenance after a record write: the key of the written record from
     // the record buffer, the old key from the before-image.
+    // A maintenance that fails leaves the file as it was.
     void RecordWritten(uint32_t recNo, bool append);
     void InsertKey(const TlgVariant& key, uint32_t recNo);
     bool DeleteKey(const TlgVariant& key, uint32_t recNo);
@@ -227,6 +233,11 @@ public:
     TlgVariant Normalize(const TlgVariant& expressionKey) const;
 
     NdxCheckResult Check();
+    // Raises "Index file is damaged - <path> (<what>)".
+    [[noreturn]] void damaged(const std::string& what) const;
+    // Raises the damage unless recNo names a record of the table: an entry
+    // past the end (an index left behind by a pack elsewhere) is no record.
+    void checkRecordNumber(uint32_t recNo);
 
 private:
     friend class LGobjNDXFile;
@@ -238,7 +249,6 @@ private:
     uint32_t allocatePage();
     void countLoad();
     void resetWalk();
-    [[noreturn]] void damaged(const std::string& what) const;
     // Descends from path.back() to a leaf along the first or last entries.
     void descend(bool first);
     // The path to the first entry not smaller (insert: greater) than key.
@@ -249,12 +259,15 @@ private:
     // when pages were split (the path is then cleared).
     bool writeBack(bool rootSplitWritesHeader);
     void setCurrent();
+    void maintain(uint32_t recNo, bool append);
     TlgVariant keyFromBytes(const uint8_t* p) const;
     void keyToBytes(const TlgVariant& key, uint8_t* p) const;
 
     LGobjNDXFile& m_file;
     std::vector<Level> m_path;
     long long m_nextFree = -1;
+    long long m_firstAllocated = -1; // the first page allocated by the write under way
+    long long m_firstAppended = -1;  // the first page a record's maintenance added
     uint64_t m_loadsSinceStart = 0;
     uint64_t m_filePages = 0;
 };

@@ -47,7 +47,102 @@ const Cp850& cp850()
     return table;
 }
 
+// The case partner of a letter CP850 holds in both cases, else cp itself:
+// ASCII letters, and U+00E0-U+00FE (without U+00F7) against U+00C0-U+00DE.
+char32_t upperOf(char32_t cp)
+{
+    if ((cp >= 'a' && cp <= 'z') || (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7))
+        return cp - 0x20;
+    return cp;
+}
+
+char32_t lowerOf(char32_t cp)
+{
+    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))
+        return cp + 0x20;
+    return cp;
+}
+
+std::string mapUtf8(const std::string& text, char32_t (*map)(char32_t))
+{
+    if (isAscii(text)) {
+        std::string out = text;
+        for (char& c : out)
+            c = static_cast<char>(map(static_cast<unsigned char>(c)));
+        return out;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : utf8ToCodePoints(text))
+        appendUtf8(out, map(cp));
+    return out;
+}
+
+// A byte table of the CP850 form of map.
+std::array<unsigned char, 256> byteTable(char32_t (*map)(char32_t))
+{
+    const Cp850& t = cp850();
+    std::array<unsigned char, 256> out{};
+    for (int b = 0; b < 256; ++b) {
+        out[static_cast<size_t>(b)] = static_cast<unsigned char>(b);
+        const auto it = t.encode.find(map(t.decode[static_cast<size_t>(b)]));
+        if (it != t.encode.end())
+            out[static_cast<size_t>(b)] = it->second;
+    }
+    return out;
+}
+
+std::string mapStored(const std::string& stored, char32_t (*map)(char32_t),
+                      const std::array<unsigned char, 256>& bytes)
+{
+    if (stored.compare(0, 3, Bom) == 0 && isValidUtf8(stored.substr(3)))
+        return Bom + mapUtf8(stored.substr(3), map);
+    std::string out = stored;
+    for (char& c : out)
+        c = static_cast<char>(bytes[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+size_t charactersIn(const std::string& utf8)
+{
+    size_t n = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
 } // namespace
+
+bool isAscii(const std::string& bytes)
+{
+    for (unsigned char c : bytes)
+        if (c >= 128)
+            return false;
+    return true;
+}
+
+std::string upperUtf8(const std::string& text)
+{
+    return mapUtf8(text, upperOf);
+}
+
+std::string lowerUtf8(const std::string& text)
+{
+    return mapUtf8(text, lowerOf);
+}
+
+std::string upperStored(const std::string& stored)
+{
+    static const auto table = byteTable(upperOf);
+    return mapStored(stored, upperOf, table);
+}
+
+std::string lowerStored(const std::string& stored)
+{
+    static const auto table = byteTable(lowerOf);
+    return mapStored(stored, lowerOf, table);
+}
 
 std::string toUtf8(const std::string& stored)
 {
@@ -83,27 +178,37 @@ std::string fromUtf8(const std::string& text, size_t maxBytes)
     const std::u32string cps = utf8ToCodePoints(text);
     const bool looksLikeMark = cps.size() >= 3 && cps[0] == t.decode[0xEF] && cps[1] == t.decode[0xBB] &&
                                cps[2] == t.decode[0xBF];
-    if (!looksLikeMark && fitsCp850(text)) {
-        std::string out;
-        out.reserve(std::min(cps.size(), maxBytes));
+    // The CP850 characters from the start, as many as fit.
+    std::string cp850Form;
+    if (!looksLikeMark) {
         for (char32_t cp : cps) {
-            if (out.size() >= maxBytes)
+            if (cp850Form.size() >= maxBytes)
                 break;
-            out += static_cast<char>(cp < 128 ? cp : t.encode.at(cp));
+            if (cp < 128)
+                cp850Form += static_cast<char>(cp);
+            else if (const auto it = t.encode.find(cp); it != t.encode.end())
+                cp850Form += static_cast<char>(it->second);
+            else
+                break;
         }
-        return out;
+        if (cp850Form.size() == cps.size())
+            return cp850Form; // all of it
     }
-    if (maxBytes < 3)
-        return {};
-    std::string out = Bom;
-    for (char32_t cp : cps) {
-        std::string one;
-        appendUtf8(one, cp);
-        if (out.size() + one.size() > maxBytes)
-            break;
-        out += one;
+    std::string utf8Form;
+    if (maxBytes >= 3) {
+        utf8Form = Bom;
+        for (char32_t cp : cps) {
+            std::string one;
+            appendUtf8(one, cp);
+            if (utf8Form.size() + one.size() > maxBytes)
+                break;
+            utf8Form += one;
+        }
     }
-    return out;
+    const size_t utf8Characters = utf8Form.empty() ? 0 : charactersIn(utf8Form.substr(3));
+    if (looksLikeMark || utf8Characters > cp850Form.size())
+        return utf8Form;
+    return cp850Form;
 }
 
 } // namespace oemtext

@@ -27,9 +27,24 @@ namespace oemtext {
 
 // Field bytes (as stored) to UTF-8 text.
 std::string toUtf8(const std::string& stored);
-// UTF-8 text to field bytes of at most maxBytes (cut at a whole character).
+// UTF-8 text to field bytes of at most maxBytes, cut at a whole character.
+// When the whole text does not fit, the form that keeps more of its
+// characters wins: the CP850 characters before the first one CP850 lacks
+// (one byte each), or the UTF-8 form behind its mark (3 bytes more, up to 4
+// a character); on a tie CP850, which other programs read.
 std::string fromUtf8(const std::string& text, size_t maxBytes);
 // Whether CP850 holds every character of the text.
 bool fitsCp850(const std::string& text);
+// Whether every byte is ASCII (both forms read the same then).
+bool isAscii(const std::string& bytes);
+
+// Upper and lower case of every letter CP850 holds in both cases (ASCII and
+// the accented Latin letters: "zürich" and "ZÜRICH" meet), other characters
+// unchanged. On UTF-8 text, and on stored bytes (CP850, or UTF-8 behind the
+// mark, which stays UTF-8).
+std::string upperUtf8(const std::string& text);
+std::string lowerUtf8(const std::string& text);
+std::string upperStored(const std::string& stored);
+std::string lowerStored(const std::string& stored);
 
 } // namespace oemtext

@@ -440,9 +440,17 @@ bool encodeBMP(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx)
         codec::put32(out, 0x000000);
         codec::put32(out, 0xFFFFFF);
     }
+    // Only the pixels come from memory: the padding to 4 bytes (and the
+    // unused low bits of a 1-bit row's last byte) are written as zeros, so
+    // no stale memory ever reaches a file.
+    const size_t dataBytes = one ? (size_t(bmp.width()) + 7) / 8 : size_t(bmp.width()) * 3;
+    const int spareBits = one ? (8 - bmp.width() % 8) % 8 : 0;
     for (int y = bmp.height() - 1; y >= 0; --y) {
         const uint8_t* row = bmp.scanLine(y);
-        out.insert(out.end(), row, row + rowBytes);
+        out.insert(out.end(), row, row + dataBytes);
+        if (spareBits && dataBytes > 0)
+            out.back() = uint8_t(out.back() & (0xFF << spareBits));
+        out.insert(out.end(), rowBytes - dataBytes, 0);
     }
     ctx.report(100);
     return true;

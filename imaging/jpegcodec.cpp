@@ -251,9 +251,6 @@ bool decodeJPEG(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
     if (!readHeader(job.get(), data, size))
         return libraryFailure();
     jpeg_decompress_struct& c = job->cinfo;
-    if (!TRasterBitmap::sizeAllowed(c.image_width, c.image_height))
-        return ctx.fail("The picture is too large (" + std::to_string(c.image_width) + " x "
-                        + std::to_string(c.image_height) + " pixels)");
 
     // The saved markers live only until the decompression finishes.
     std::vector<TRasterMarker> markers;
@@ -265,6 +262,12 @@ bool decodeJPEG(const uint8_t* data, size_t size, TRasterBitmap& out, CodecConte
                                                        params.RequestedWidth, params.RequestedHeight);
     if (!prepareOutput(job.get(), denominator, dctMethod(params.JPEGDCTMethod)))
         return libraryFailure();
+    // The limit applies to what is decoded: a panorama too large to open
+    // whole still gives its thumbnail at a reduced scale.
+    if (!TRasterBitmap::sizeAllowed(c.output_width, c.output_height))
+        return ctx.fail("The picture is too large (" + std::to_string(c.image_width) + " x "
+                        + std::to_string(c.image_height) + " pixels, " + std::to_string(c.output_width) + " x "
+                        + std::to_string(c.output_height) + " at this scale)");
     if (!codec::allocate(out, c.output_width, c.output_height, TPixelFormat::pf24bit, ctx, false))
         return false;
     if (!decodeRows(job.get()))

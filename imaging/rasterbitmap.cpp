@@ -6,6 +6,8 @@
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <algorithm>
 
 namespace {
 // Sanitizer builds keep every bitmap on the heap, where overruns are caught.
@@ -32,10 +34,21 @@ void TRasterPixelMemory::operator()(uint8_t* p) const
         delete[] p;
 }
 
+int64_t TRasterBitmap::MaxBytes()
+{
+    static const int64_t limit = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0)
+            return MaxBytesCeiling;
+        return std::min<int64_t>(MaxBytesCeiling, int64_t(pages) * pageSize / 2);
+    }();
+    return limit;
+}
+
 bool TRasterBitmap::sizeAllowed(int64_t width, int64_t height)
 {
     return width >= 0 && height >= 0 && width <= MaxDimension && height <= MaxDimension
-        && width * height <= MaxPixels;
+        && int64_t(strideFor(int(width), TPixelFormat::pf24bit)) * height <= MaxBytes();
 }
 
 size_t TRasterBitmap::strideFor(int width, TPixelFormat format)
@@ -60,6 +73,13 @@ void TRasterBitmap::allocate(int width, int height, TPixelFormat format, bool ze
         data = std::unique_ptr<uint8_t[], TRasterPixelMemory>(static_cast<uint8_t*>(p), TRasterPixelMemory(mapped));
     } else if (bytes > 0) {
         data.reset(zeroed ? new uint8_t[bytes]() : new uint8_t[bytes]);
+        if (!zeroed) {
+            // A decoder writes every pixel, never the padding of a row: it is
+            // zeroed here, so that stale memory never reaches a written file.
+            const size_t used = format == TPixelFormat::pf24bit ? size_t(width) * 3 : (size_t(width) + 7) / 8;
+            for (size_t y = 0; used < stride && y < size_t(height); ++y)
+                std::memset(data.get() + y * stride + used, 0, stride - used);
+        }
     }
     m_data = std::move(data);
     m_width = width;

@@ -8,9 +8,13 @@
 // QImage::Format_Mono use, so a view wraps the pixel memory in a QImage
 // without copying it.
 //
-// Sizes are limited (MaxDimension, MaxPixels) so that a file that claims an
-// absurd size is refused before anything is allocated, and every size
-// computation is done in 64 bits.
+// Sizes are limited (MaxDimension, and MaxBytes() for what a 24-bit bitmap
+// of that size takes) so that a file that claims an absurd size is refused
+// before anything is allocated, and every size computation is done in 64
+// bits. The byte limit comes from the machine: half its memory, at most
+// 2 GiB, so a stitched panorama of 150 million pixels opens where it fits,
+// and a decoder checks it on what it decodes (a JPEG thumbnail at 1/8 scale
+// needs a 64th of the full picture).
 
 #include "platform/rounding.h"
 
@@ -43,7 +47,10 @@ class TRasterBitmap
 {
 public:
     static constexpr int MaxDimension = 65535;
-    static constexpr int64_t MaxPixels = int64_t(1) << 27; // 134 million pixels, 400 MB at 24 bits
+    static constexpr int64_t MaxBytesCeiling = (int64_t(1) << 31) - 1; // just under 2 GiB
+    // The largest bitmap this machine may hold: half its physical memory, at
+    // most MaxBytesCeiling.
+    static int64_t MaxBytes();
 
     TRasterBitmap() = default;
     TRasterBitmap(int width, int height, TPixelFormat format) { allocate(width, height, format); }
@@ -53,7 +60,7 @@ public:
     TRasterBitmap& operator=(TRasterBitmap&& other) noexcept;
 
     // Whether a bitmap of that size may be made: both sides within
-    // 0..MaxDimension and the pixel count within MaxPixels.
+    // 0..MaxDimension and its 24-bit pixels within MaxBytes().
     static bool sizeAllowed(int64_t width, int64_t height);
     static size_t strideFor(int width, TPixelFormat format);
 

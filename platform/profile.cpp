@@ -265,16 +265,26 @@ void ProfileFile::save(const std::vector<Line>& lines, bool crlf) const
     int fd = mkstemp(tmpl.data());
     bool inPlace = false;
     if (fd < 0) {
-        // The folder may be read-only while the file itself is writable.
-        fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // The folder may be read-only while the file itself is writable. The
+        // file is then rewritten in place, but never emptied first: the room
+        // the longer text needs is reserved beforehand, so a full disk fails
+        // before a byte of the old settings is touched.
+        fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         inPlace = true;
         if (fd < 0)
             throw ProfileWriteError(m_path);
+        struct stat st;
+        const off_t oldSize = fstat(fd, &st) == 0 ? st.st_size : 0;
+        if (static_cast<off_t>(data.size()) > oldSize &&
+            posix_fallocate(fd, oldSize, static_cast<off_t>(data.size()) - oldSize) != 0) {
+            ::close(fd);
+            throw ProfileWriteError(m_path);
+        }
     }
     size_t done = 0;
     bool ok = true;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -293,6 +303,8 @@ void ProfileFile::save(const std::vector<Line>& lines, bool crlf) const
             fchmod(fd, 0666 & ~mask);
         }
     }
+    if (ok && inPlace && ftruncate(fd, static_cast<off_t>(data.size())) != 0)
+        ok = false;
     if (::close(fd) != 0)
         ok = false;
     if (!inPlace) {

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Folivo needs to build, run and test, and only
 # those that are missing: on a ready machine apt is not touched at all.
-# Usage: scripts/install-deps.sh [run|test]
+# Usage: scripts/install-deps.sh [run|test|bench]
 set -euo pipefail
 
 purpose=${1:-test}
 
 # The package lists live in scripts/deps/: run.txt for building and running,
-# and for testing also test*.txt (one list per area of the test suite).
+# for testing also test*.txt (one list per area of the test suite), and for
+# the benchmarks bench.txt.
 here=$(cd "$(dirname "$0")" && pwd)
 lists=("$here/deps/run.txt")
 if [ "$purpose" = test ]; then
   lists+=("$here"/deps/test*.txt)
+elif [ "$purpose" = bench ]; then
+  lists+=("$here/deps/bench.txt")
 fi
 packages=()
 for list in "${lists[@]}"; do

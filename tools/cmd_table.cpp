@@ -1,63 +1,119 @@
 // folivo-cli table: look into and change dBase tables from the command line,
 // through the same engine the program uses. Text is UTF-8 on the terminal
 // and CP850 (or marked UTF-8) in the file, as the program stores it.
+//
+// Changes are safe by default: a change to a table with NDX files beside it
+// (an album's PAGES.NDX) is refused unless --index names every one of them,
+// so that they are kept current (pack rebuilds them), or --no-index says the
+// user knows they will be stale.
 #include "tools/cli.h"
 
 #include "dbase/createledgerdataset.h"
 #include "dbase/dbasefld.h"
+#include "dbase/dbfvalues.h"
 #include "dbase/dbhandler.h"
 #include "dbase/ledgerdataset.h"
-#include "dbase/ndxfile.h"
-#include "dbase/dbfvalues.h"
 #include "dbase/ledgererror.h"
 #include "dbase/lgexpr.h"
+#include "dbase/ndxfile.h"
 #include "dbase/oemtext.h"
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <dirent.h>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace {
-
-const char* const Usage =
-    "Usage: folivo-cli table COMMAND FILE [ARGUMENTS...]\n\n"
-    "  create FILE FIELDLINE...         new table from lines NAME;TYPE;LENGTH;DECIMALS\n"
-    "         [--overwrite]             replace an existing file\n"
-    "  append FILE NAME=VALUE...        append a record (other fields blank)\n"
-    "  list FILE [--filter EXPR] [--deleted]\n"
-    "                                   records as tab-separated text\n"
-    "  header FILE                      the header and the field descriptors\n"
-    "  eval FILE EXPR                   the expression on every live record\n"
-    "  delete FILE RECNO                mark a record deleted\n"
-    "  pack FILE                        remove deleted records (needs the table to itself)\n"
-    "  edit FILE RECNO NAME=VALUE...    change fields of a record\n"
-    "  index FILE NDX EXPR              build an NDX index on a key expression\n"
-    "  seek FILE NDX KEY                record numbers whose key equals KEY\n"
-    "  locate FILE FIELD VALUE          the first record whose field shows VALUE\n"
-    "  check FILE [NDX...]              check the table and its indexes (status 0 when sound)\n"
-    "append, edit and delete take --index NDX (repeatable): the index is kept current;\n"
-    "list takes --index NDX to list in index order.\n";
 
 struct UsageError
 {
     std::string message;
 };
 
-// Text of a field as the program shows it: C fields translated to UTF-8.
-std::string displayText(LGO_dBaseFld& t, const LGO_FieldDesc& f)
+// A command line taken apart: the options a subcommand accepts, wherever
+// they stand, and the rest in order. "--" ends the options.
+struct Arguments
 {
-    std::string s = t.FieldDisplay(f);
-    if (f.Type == 'C')
-        s = oemtext::toUtf8(s);
-    return s;
+    std::vector<std::string> positional;
+    std::vector<std::string> indexes; // --index NDX, repeatable
+    bool noIndex = false;
+    bool deleted = false;
+    bool overwrite = false;
+    std::string filter;
+    bool hasFilter = false;
+};
+
+struct Subcommand
+{
+    const char* name;
+    const char* usage;   // its lines of the group's help
+    const char* options; // the options it accepts, blank-separated
+    int minArgs;         // positional arguments, FILE included
+    int maxArgs;         // -1: no limit
+    int (*run)(const Arguments&);
+};
+
+// ---- shared helpers ----
+
+// A cell of a listing as the program shows it (C fields translated to
+// UTF-8), control bytes written as \xNN. Field types the engine does not
+// decode (binary integers, currency, date-times of other writers) show
+// their bytes in hex. A cell that does not read shows its bytes as they are
+// stored and is reported through *problem.
+std::string displayCell(LGO_dBaseFld& t, const LGO_FieldDesc& f, std::string* problem)
+{
+    if (std::string("CNFDLMBG").find(f.Type) == std::string::npos) {
+        static const char hex[] = "0123456789ABCDEF";
+        std::string s = "0x";
+        for (unsigned char c : t.FieldText(f)) {
+            s += hex[c >> 4];
+            s += hex[c & 15];
+        }
+        return s;
+    }
+    try {
+        std::string s = t.FieldDisplay(f);
+        return dbfvalue::printable(f.Type == 'C' ? oemtext::toUtf8(s) : s);
+    } catch (const ELedgerError& e) {
+        if (e.code() != lgcode::FieldType)
+            throw;
+        *problem = e.what();
+        return dbfvalue::printable(dbfvalue::trim(t.FieldText(f)));
+    }
+}
+
+// An expression over the table's text, with literals typed in UTF-8.
+std::unique_ptr<TlgExpHandler> compileOver(LGO_dBaseFld& t, const std::string& text)
+{
+    auto h = std::make_unique<TlgExpHandler>(t.Resolver());
+    h->TranslateText = true;
+    h->Compile(text);
+    return h;
+}
+
+// The value of an expression on the current record, or nullopt when one of
+// its fields does not read (reported on standard error).
+std::optional<TlgValue> evaluateOn(LGO_dBaseFld& t, TlgExpHandler& h)
+{
+    try {
+        return h.Evaluate();
+    } catch (const ELedgerError& e) {
+        if (e.code() != lgcode::FieldType)
+            throw;
+        std::cerr << "folivo-cli table: record " << t.RecNo() << ": " << e.what() << "\n";
+        return std::nullopt;
+    }
 }
 
 std::string valueText(const TlgValue& v)
 {
     switch (v.type) {
-    case lgtype::Character: return oemtext::toUtf8(v.text);
+    case lgtype::Character: return dbfvalue::printable(oemtext::toUtf8(v.text));
     case lgtype::Logical: return v.logical ? ".T." : ".F.";
     case lgtype::Date: return dbfvalue::shortDate(static_cast<long>(v.number));
     default: {
@@ -68,31 +124,65 @@ std::string valueText(const TlgValue& v)
     }
 }
 
-// Takes "--index NDX" pairs out of args.
-std::vector<std::string> takeIndexes(std::vector<std::string>& args)
+std::string absolute(const std::string& path)
 {
-    std::vector<std::string> out, rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--index") {
-            if (i + 1 >= args.size())
-                throw UsageError{"--index needs a file"};
-            out.push_back(args[++i]);
-        } else {
-            rest.push_back(args[i]);
-        }
+    return resolvePath(LGO_DiskFile::AbsolutePath(path));
+}
+
+// The NDX files in the table's folder, in name order.
+std::vector<std::string> indexFilesBeside(const std::string& tablePath)
+{
+    std::vector<std::string> found;
+    const std::string folder = directoryOf(tablePath);
+    DIR* d = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!d)
+        return found;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (dbfvalue::upper(extensionOf(name)) == ".NDX")
+            found.push_back(withTrailingSlash(folder) + name);
     }
-    args = rest;
-    return out;
+    closedir(d);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Refuses a change that would leave an index beside the table stale, unless
+// --index names it or --no-index is given.
+void checkIndexesBeside(const std::string& tablePath, const Arguments& a)
+{
+    if (a.noIndex)
+        return;
+    std::set<std::string> named;
+    for (const std::string& n : a.indexes)
+        named.insert(absolute(n));
+    std::string missing;
+    for (const std::string& f : indexFilesBeside(tablePath))
+        if (!named.count(f))
+            missing += (missing.empty() ? "" : ", ") + f;
+    if (!missing.empty())
+        throw UsageError{tablePath + " has index files beside it that this change would leave stale: " + missing +
+                         ". Name them with --index to keep them current, or give --no-index"};
 }
 
 void attach(LGO_dBHandler& t, const std::vector<std::string>& indexes)
 {
     for (const std::string& n : indexes) {
-        const std::string path = resolvePath(n);
+        const std::string path = absolute(n);
         if (!fileExists(path))
             throw ELedgerError("Cannot find file " + path);
         t.AttachIndex(path);
     }
+}
+
+// The table for a change: shared and read-write, its indexes checked and
+// attached.
+std::unique_ptr<LGO_dBHandler> openForChange(const Arguments& a, bool shared = true)
+{
+    auto t = std::make_unique<LGO_dBHandler>(a.positional[0], shared, true);
+    checkIndexesBeside(t->FullPath(), a);
+    attach(*t, a.indexes);
+    return t;
 }
 
 void putValue(LGO_dBaseFld& t, const std::string& assignment)
@@ -107,86 +197,105 @@ void putValue(LGO_dBaseFld& t, const std::string& assignment)
     t.PutFieldValue(f, value);
 }
 
-int create(const std::vector<std::string>& args)
+long recordNumber(const std::string& s)
+{
+    const auto v = dbfvalue::parseNumber(s);
+    if (!v || *v < 1 || *v != std::floor(*v) || *v > 4294967295.0)
+        throw UsageError{"'" + s + "' is not a record number"};
+    return static_cast<long>(*v);
+}
+
+// The record locked for a change; read under the lock, so from the file.
+void lockForChange(LGO_dBHandler& t, long n)
+{
+    t.GotoRecord(n);
+    if (t.Eof())
+        ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
+    if (!t.LockRecord(n))
+        throw ELedgerError("Record is locked by another user");
+    t.GotoRecord(n);
+}
+
+// ---- the subcommands ----
+
+int create(const Arguments& a)
 {
     TCreateLedgerDataSet c;
-    bool overwrite = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--overwrite")
-            overwrite = true;
-        else
-            c.CreateFields.push_back(args[i]);
-    }
-    std::string path = args[0];
+    c.CreateFields.assign(a.positional.begin() + 1, a.positional.end());
+    std::string path = a.positional[0];
     if (extensionOf(path).empty())
         path += ".dbf";
-    if (fileExists(resolvePath(path)) && !overwrite)
-        ledgerRaise(183, 1108, resolvePath(path));
+    path = absolute(path);
+    if (fileExists(path) && !a.overwrite)
+        ledgerRaise(183, 1108, path);
     c.AutoOverwrite = true;
     c.CreateTableFile(path);
     return ExitOk;
 }
 
-int append(std::vector<std::string> args)
+int append(const Arguments& a)
 {
-    const std::vector<std::string> indexes = takeIndexes(args);
-    LGO_dBHandler t(args[0], true, true);
-    attach(t, indexes);
-    t.BlankRecord();
-    for (size_t i = 1; i < args.size(); ++i)
-        putValue(t, args[i]);
-    t.AppendRecord();
-    std::cout << t.RecNo() << "\n";
+    auto t = openForChange(a);
+    t->BlankRecord();
+    for (size_t i = 1; i < a.positional.size(); ++i)
+        putValue(*t, a.positional[i]);
+    t->AppendRecord();
+    std::cout << t->RecNo() << "\n";
     return ExitOk;
 }
 
-int list(std::vector<std::string> args)
+int list(const Arguments& a)
 {
-    const std::vector<std::string> indexes = takeIndexes(args);
-    std::string filter;
-    bool deleted = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--deleted")
-            deleted = true;
-        else if (args[i] == "--filter" && i + 1 < args.size())
-            filter = args[++i];
-        else
-            throw UsageError{"unknown argument '" + args[i] + "'"};
-    }
-    LGO_dBHandler t(args[0], true, false);
-    attach(t, indexes);
-    if (!indexes.empty())
-        t.SelectMaster(baseNameOf(resolvePath(indexes[0])));
+    LGO_dBHandler t(a.positional[0], true, false);
+    attach(t, a.indexes);
+    if (!a.indexes.empty())
+        t.SelectMaster(baseNameOf(absolute(a.indexes[0])));
     std::unique_ptr<TlgExpHandler> h;
-    if (!filter.empty()) {
-        h = std::make_unique<TlgExpHandler>(t.Resolver(), false, filter);
+    if (a.hasFilter) {
+        h = compileOver(t, a.filter);
         if (h->HasTree() && h->ResultType() != lgtype::Logical)
             throw ELedgerError("Filter expression must return boolean result");
     }
     std::string line = "#recno\tdel";
-    for (const LGO_FieldDesc& f : t.Fields())
-        line += "\t" + f.Name;
+    for (const LGO_FieldDesc& f : t.Fields()) {
+        line += '\t';
+        line += dbfvalue::printable(f.Name);
+    }
     std::cout << line << "\n";
-    t.UseDeleted = deleted;
+    t.UseDeleted = a.deleted;
+    // A record or cell that does not read is reported and the listing goes
+    // on; the status tells that something was reported.
+    bool unread = false;
     for (bool ok = t.MoveTo(LGO_dBHandler::Move::First); ok; ok = t.MoveTo(LGO_dBHandler::Move::Next)) {
         if (h && h->HasTree()) {
-            const TlgValue v = h->Evaluate();
-            if (v.type != lgtype::Logical)
+            const std::optional<TlgValue> v = evaluateOn(t, *h);
+            if (!v) {
+                unread = true;
+                continue;
+            }
+            if (v->type != lgtype::Logical)
                 throw ELedgerError("Filter expression must return boolean result");
-            if (!v.logical)
+            if (!v->logical)
                 continue;
         }
         line = std::to_string(t.RecNo()) + "\t" + (t.Deleted() ? "*" : " ");
-        for (const LGO_FieldDesc& f : t.Fields())
-            line += "\t" + displayText(t, f);
+        for (const LGO_FieldDesc& f : t.Fields()) {
+            std::string problem;
+            line += '\t';
+            line += displayCell(t, f, &problem);
+            if (!problem.empty()) {
+                std::cerr << "folivo-cli table: record " << t.RecNo() << ": " << problem << "\n";
+                unread = true;
+            }
+        }
         std::cout << line << "\n";
     }
-    return ExitOk;
+    return unread ? ExitFailure : ExitOk;
 }
 
-int header(const std::vector<std::string>& args)
+int header(const Arguments& a)
 {
-    LGO_dBaseFld t(args[0], true, false);
+    LGO_dBaseFld t(a.positional[0], true, false);
     const auto& h = t.Header();
     char buf[128];
     std::snprintf(buf, sizeof buf, "0x%02X", t.Version());
@@ -205,141 +314,127 @@ int header(const std::vector<std::string>& args)
     return ExitOk;
 }
 
-int eval(const std::vector<std::string>& args)
+int eval(const Arguments& a)
 {
-    if (args.size() != 2)
-        throw UsageError{"eval needs FILE and EXPR"};
-    LGO_dBaseFld t(args[0], true, false);
-    TlgExpHandler h(t.Resolver(), false, args[1]);
+    LGO_dBaseFld t(a.positional[0], true, false);
+    const auto h = compileOver(t, a.positional[1]);
     t.SetReadAhead(true);
-    bool any = false;
+    bool any = false, unread = false;
     for (t.GotoRecord(LGO_dBaseDBF::First); !t.Eof() && t.RecNo() > 0; t.GotoRecord(LGO_dBaseDBF::Next)) {
         if (t.Deleted())
             continue;
         any = true;
-        std::cout << t.RecNo() << "\t" << valueText(h.Evaluate()) << "\n";
+        if (const std::optional<TlgValue> v = evaluateOn(t, *h))
+            std::cout << t.RecNo() << "\t" << valueText(*v) << "\n";
+        else
+            unread = true;
     }
     if (!any) {
         t.BlankRecord(); // an empty table: the expression on a blank record
-        std::cout << "0\t" << valueText(h.Evaluate()) << "\n";
+        std::cout << "0\t" << valueText(h->Evaluate()) << "\n";
     }
-    return ExitOk;
+    return unread ? ExitFailure : ExitOk;
 }
 
-long recordNumber(const std::string& s)
+int remove(const Arguments& a)
 {
-    const auto v = dbfvalue::parseNumber(s);
-    if (!v || *v < 1 || *v != std::floor(*v) || *v > 4294967295.0)
-        throw UsageError{"'" + s + "' is not a record number"};
-    return static_cast<long>(*v);
-}
-
-// The record locked for a change, read anew under the lock.
-void lockForChange(LGO_dBHandler& t, long n)
-{
-    t.GotoRecord(n);
-    if (t.Eof())
-        ledgerRaise(lgcode::BeyondEof, lgcode::SubReadRecord, t.FullPath());
-    if (!t.LockRecord(n))
-        throw ELedgerError("Record is locked by another user");
-    t.GotoRecord(n);
-}
-
-int remove(std::vector<std::string> args)
-{
-    const std::vector<std::string> indexes = takeIndexes(args);
-    if (args.size() != 2)
-        throw UsageError{"delete needs FILE and RECNO"};
-    const long n = recordNumber(args[1]);
-    LGO_dBHandler t(args[0], true, true);
-    attach(t, indexes);
-    lockForChange(t, n);
-    t.DeleteRecord();
-    t.UnlockTable();
-    return ExitOk;
-}
-
-int edit(std::vector<std::string> args)
-{
-    const std::vector<std::string> indexes = takeIndexes(args);
-    if (args.size() < 3)
-        throw UsageError{"edit needs FILE, RECNO and NAME=VALUE"};
-    const long n = recordNumber(args[1]);
-    LGO_dBHandler t(args[0], true, true);
-    attach(t, indexes);
-    lockForChange(t, n);
+    const long n = recordNumber(a.positional[1]);
+    auto t = openForChange(a);
+    lockForChange(*t, n);
     try {
-        for (size_t i = 2; i < args.size(); ++i)
-            putValue(t, args[i]);
-        t.WriteRecord(n);
+        t->DeleteRecord();
     } catch (...) {
-        t.UnlockTable();
+        t->UnlockTable();
         throw;
     }
-    t.UnlockTable();
+    t->UnlockTable();
     return ExitOk;
 }
 
-int index(const std::vector<std::string>& args)
+int edit(const Arguments& a)
 {
-    if (args.size() != 3)
-        throw UsageError{"index needs FILE, NDX and EXPR"};
-    LGO_dBaseFld t(args[0], true, false);
-    LGobjNDXFile::Create(t, resolvePath(args[1]), args[2], "", false);
+    const long n = recordNumber(a.positional[1]);
+    auto t = openForChange(a);
+    lockForChange(*t, n);
+    try {
+        for (size_t i = 2; i < a.positional.size(); ++i)
+            putValue(*t, a.positional[i]);
+        t->WriteRecord(n);
+    } catch (...) {
+        t->UnlockTable();
+        throw;
+    }
+    t->UnlockTable();
     return ExitOk;
 }
 
-int seek(const std::vector<std::string>& args)
+int pack(const Arguments& a)
 {
-    if (args.size() != 3)
-        throw UsageError{"seek needs FILE, NDX and KEY"};
-    LGO_dBaseFld t(args[0], true, false);
-    LGobjNDXFile f(t, resolvePath(args[1]));
+    auto t = openForChange(a, false);
+    // The indexes given are rebuilt whether or not records went: an index
+    // left stale by an earlier change is mended the same way.
+    if (!t->PackRecords())
+        t->RebuildIndexes();
+    std::cout << t->RecordCount() << "\n";
+    return ExitOk;
+}
+
+int index(const Arguments& a)
+{
+    LGO_dBaseFld t(a.positional[0], true, false);
+    LGobjNDXFile::Create(t, absolute(a.positional[1]), a.positional[2], "", false);
+    return ExitOk;
+}
+
+int seek(const Arguments& a)
+{
+    LGO_dBaseFld t(a.positional[0], true, false);
+    LGobjNDXFile f(t, absolute(a.positional[1]));
     LGobjNDXTag& tag = f.NdxTag();
+    const std::string& text = a.positional[2];
     TlgVariant key;
     if (tag.KeyType() == 'C') {
-        key.bytes = oemtext::fromUtf8(args[2], static_cast<size_t>(tag.KeyLength()));
+        key.bytes = oemtext::fromUtf8(text, static_cast<size_t>(tag.KeyLength()));
     } else if (tag.KeyType() == 'D') {
-        const auto d = dbfvalue::dayFromText(args[2]);
+        const auto d = dbfvalue::dayFromText(text);
         if (!d)
-            throw UsageError{"'" + args[2] + "' is not a date"};
+            throw UsageError{"'" + text + "' is not a date"};
         key = TlgVariant::fromDay(*d);
     } else {
-        const auto v = dbfvalue::parseNumber(args[2]);
+        const auto v = dbfvalue::parseNumber(text);
         if (!v)
-            throw UsageError{"'" + args[2] + "' is not a number"};
+            throw UsageError{"'" + text + "' is not a number"};
         key = TlgVariant::fromDouble(*v);
     }
     const TlgVariant sought = tag.Normalize(key);
     int found = 0;
     for (uint32_t r = tag.Seek(sought, true); r != 0 && tag.KeyMatches(tag.CurrentKey(), sought, true); r = tag.Next()) {
+        tag.checkRecordNumber(r);
         std::cout << r << "\n";
         ++found;
     }
     return found ? ExitOk : ExitFailure;
 }
 
-int locate(const std::vector<std::string>& args)
+int locate(const Arguments& a)
 {
-    if (args.size() != 3)
-        throw UsageError{"locate needs FILE, FIELD and VALUE"};
     TLedgerDataSet ds;
-    const std::string path = resolvePath(args[0]);
-    ds.SetDatabaseName(directoryOf(path).empty() ? "." : directoryOf(path));
+    const std::string path = absolute(a.positional[0]);
+    ds.SetDatabaseName(directoryOf(path).empty() ? "/" : directoryOf(path));
     ds.SetTableName(fileNameOf(path));
     ds.ReadOnly = true;
     ds.Open();
-    if (!ds.Locate(args[1], args[2])) {
-        std::cerr << "folivo-cli table: no record has " << args[1] << " = " << args[2] << "\n";
+    if (!ds.Locate(a.positional[1], a.positional[2])) {
+        std::cerr << "folivo-cli table: no record has " << a.positional[1] << " = " << a.positional[2] << "\n";
         return ExitFailure;
     }
     std::cout << ds.RecNo() << "\n";
     return ExitOk;
 }
 
-int check(const std::vector<std::string>& args)
+int check(const Arguments& a)
 {
-    LGO_dBaseFld t(args[0], true, false);
+    LGO_dBaseFld t(a.positional[0], true, false);
     // Every record and field reads.
     int problems = 0;
     t.SetReadAhead(true);
@@ -356,13 +451,13 @@ int check(const std::vector<std::string>& args)
         }
     }
     t.SetReadAhead(false);
-    for (size_t i = 1; i < args.size(); ++i) {
-        const NdxCheckResult r = checkNdxIntegrity(t, resolvePath(args[i]));
+    for (size_t i = 1; i < a.positional.size(); ++i) {
+        const NdxCheckResult r = checkNdxIntegrity(t, absolute(a.positional[i]));
         for (const std::string& p : r.problems)
-            std::cout << args[i] << ": " << p << "\n";
+            std::cout << a.positional[i] << ": " << p << "\n";
         problems += static_cast<int>(r.problems.size());
         if (r.ok())
-            std::cout << args[i] << ": sound, " << r.entries << " entries in " << r.pages << " pages, depth "
+            std::cout << a.positional[i] << ": sound, " << r.entries << " entries in " << r.pages << " pages, depth "
                       << r.depth << "\n";
     }
     if (problems == 0)
@@ -370,55 +465,125 @@ int check(const std::vector<std::string>& args)
     return problems ? ExitFailure : ExitOk;
 }
 
-int pack(const std::vector<std::string>& args)
+const Subcommand Subcommands[] = {
+    {"create",
+     "  create FILE FIELDLINE... [--overwrite]\n"
+     "                                   new table from lines NAME;TYPE;LENGTH;DECIMALS\n",
+     "--overwrite", 2, -1, create},
+    {"append",
+     "  append FILE NAME=VALUE... [--index NDX]... [--no-index]\n"
+     "                                   append a record (other fields blank)\n",
+     "--index --no-index", 1, -1, append},
+    {"list",
+     "  list FILE [--filter EXPR] [--deleted] [--index NDX]\n"
+     "                                   records as tab-separated text, in the order of NDX\n",
+     "--filter --deleted --index", 1, 1, list},
+    {"header", "  header FILE                      the header and the field descriptors\n", "", 1, 1, header},
+    {"eval", "  eval FILE EXPR                   the expression on every live record\n", "", 2, 2, eval},
+    {"delete",
+     "  delete FILE RECNO [--index NDX]... [--no-index]\n"
+     "                                   mark a record deleted\n",
+     "--index --no-index", 2, 2, remove},
+    {"edit",
+     "  edit FILE RECNO NAME=VALUE... [--index NDX]... [--no-index]\n"
+     "                                   change fields of a record\n",
+     "--index --no-index", 3, -1, edit},
+    {"pack",
+     "  pack FILE [--index NDX]... [--no-index]\n"
+     "                                   remove deleted records and rebuild the indexes given\n"
+     "                                   (needs the table to itself)\n",
+     "--index --no-index", 1, 1, pack},
+    {"index", "  index FILE NDX EXPR              build an NDX index on a key expression\n", "", 3, 3, index},
+    {"seek", "  seek FILE NDX KEY                record numbers whose key equals KEY\n", "", 3, 3, seek},
+    {"locate", "  locate FILE FIELD VALUE          the first record whose field shows VALUE\n", "", 3, 3, locate},
+    {"check", "  check FILE [NDX...]              check the table and its indexes (status 0 when sound)\n", "", 1, -1,
+     check},
+};
+
+std::string groupUsage()
 {
-    LGO_dBaseFld t(args[0], false, true);
-    t.PackRecords();
-    std::cout << t.RecordCount() << "\n";
-    return ExitOk;
+    std::string s = "Usage: folivo-cli table COMMAND FILE [ARGUMENTS...]\n"
+                    "       folivo-cli table COMMAND --help\n\n";
+    for (const Subcommand& c : Subcommands)
+        s += c.usage;
+    s += "\nappend, edit, delete and pack refuse a table with NDX files beside it unless\n"
+         "--index names every one of them (they are then kept current) or --no-index is given.\n"
+         "A value that begins with \"-\" follows \"--\".\n";
+    return s;
+}
+
+bool accepts(const Subcommand& c, const std::string& option)
+{
+    const std::string list = std::string(" ") + c.options + " ";
+    return list.find(" " + option + " ") != std::string::npos;
+}
+
+Arguments parse(const Subcommand& c, const std::vector<std::string>& args)
+{
+    Arguments a;
+    bool options = true;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& s = args[i];
+        const bool looksLikeOption = s.size() > 1 && s[0] == '-' && !(s[1] >= '0' && s[1] <= '9') && s[1] != '.';
+        if (!options || !looksLikeOption) {
+            a.positional.push_back(s);
+            continue;
+        }
+        if (s == "--") {
+            options = false;
+            continue;
+        }
+        if (!accepts(c, s))
+            throw UsageError{"table " + std::string(c.name) + " has no option '" + s + "'"};
+        const auto value = [&] {
+            if (i + 1 >= args.size())
+                throw UsageError{s + " needs a value"};
+            return args[++i];
+        };
+        if (s == "--index")
+            a.indexes.push_back(value());
+        else if (s == "--filter") {
+            a.filter = value();
+            a.hasFilter = true;
+        } else if (s == "--no-index")
+            a.noIndex = true;
+        else if (s == "--deleted")
+            a.deleted = true;
+        else if (s == "--overwrite")
+            a.overwrite = true;
+    }
+    if (a.noIndex && !a.indexes.empty())
+        throw UsageError{"--index and --no-index exclude each other"};
+    const int n = static_cast<int>(a.positional.size());
+    if (n < c.minArgs || (c.maxArgs >= 0 && n > c.maxArgs))
+        throw UsageError{std::string("wrong arguments for table ") + c.name + "\nUsage: folivo-cli table" +
+                         std::string(c.usage).substr(1)};
+    return a;
 }
 
 int run(const std::vector<std::string>& all)
 {
-    if (all.size() < 2) {
-        std::cerr << Usage;
+    if (all.empty()) {
+        std::cerr << groupUsage();
         return ExitUsage;
     }
-    const std::string cmd = all[0];
+    const std::string& name = all[0];
     const std::vector<std::string> args(all.begin() + 1, all.end());
-    try {
-        if (cmd == "create")
-            return create(args);
-        if (cmd == "append")
-            return append(args);
-        if (cmd == "list")
-            return list(args);
-        if (cmd == "header")
-            return header(args);
-        if (cmd == "eval")
-            return eval(args);
-        if (cmd == "delete")
-            return remove(args);
-        if (cmd == "pack")
-            return pack(args);
-        if (cmd == "edit")
-            return edit(args);
-        if (cmd == "index")
-            return index(args);
-        if (cmd == "seek")
-            return seek(args);
-        if (cmd == "locate")
-            return locate(args);
-        if (cmd == "check")
-            return check(args);
-    } catch (const UsageError& e) {
-        std::cerr << "folivo-cli table: " << e.message << "\n";
-        return ExitUsage;
+    for (const Subcommand& c : Subcommands) {
+        if (name != c.name)
+            continue;
+        try {
+            return c.run(parse(c, args));
+        } catch (const UsageError& e) {
+            std::cerr << "folivo-cli table: " << e.message << "\n";
+            return ExitUsage;
+        }
     }
-    std::cerr << "folivo-cli table: unknown command '" << cmd << "'\n" << Usage;
+    std::cerr << "folivo-cli table: unknown command '" << name << "'\n" << groupUsage();
     return ExitUsage;
 }
 
-const CliRegistrar registrar({"table", "dBase tables and NDX indexes: create, append, edit, list, index, check, ...", Usage, run});
+const CliRegistrar registrar({"table", "dBase tables and NDX indexes: create, append, edit, list, index, check, ...",
+                              groupUsage(), run});
 
 } // namespace

@@ -88,6 +88,40 @@ void printHelp(std::ostream& out)
     out << "\nExit status: 0 on success, 1 when the operation failed, 2 for a wrong command line.\n";
 }
 
+// The usage of one subcommand, taken from its group's usage text: each line
+// that names it (as "  SUB ..." or "folivo-cli GROUP SUB ...") and the
+// deeper-indented lines that go on from it. Empty when no line names it.
+std::string subcommandUsage(const std::string& group, const std::string& usage, const std::string& sub)
+{
+    std::string out;
+    bool within = false;
+    size_t start = 0;
+    while (start < usage.size()) {
+        const size_t end = usage.find('\n', start);
+        const std::string line = usage.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? usage.size() : end + 1;
+        const auto afterBlanks = [](const std::string& s, size_t from) {
+            const size_t at = s.find_first_not_of(' ', from);
+            return at == std::string::npos ? std::string() : s.substr(at);
+        };
+        std::string words = afterBlanks(line, 0);
+        if (words.rfind("Usage:", 0) == 0)
+            words = afterBlanks(words, 6);
+        const std::string command = "folivo-cli " + group + " ";
+        if (words.rfind(command, 0) == 0)
+            words = afterBlanks(words, command.size());
+        if (words.rfind(sub + " ", 0) == 0 || words == sub) {
+            out += "Usage: folivo-cli " + group + " " + words + "\n";
+            within = true;
+        } else if (within && line.rfind("        ", 0) == 0 && line.find("folivo-cli") == std::string::npos) {
+            out += line + "\n";
+        } else {
+            within = false;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +146,16 @@ int main(int argc, char** argv)
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
             std::cout << c.usage << cliSubcommandUsage(c.name);
+            return ExitOk;
+        }
+        // "GROUP SUB ... --help" (before any "--"): that subcommand's usage,
+        // never a file named --help.
+        const auto optionsEnd = std::find(rest.begin(), rest.end(), std::string("--"));
+        if (rest.size() >= 2 && (std::find(rest.begin() + 1, optionsEnd, std::string("--help")) != optionsEnd ||
+                                 std::find(rest.begin() + 1, optionsEnd, std::string("-h")) != optionsEnd)) {
+            const std::string usage = c.usage + cliSubcommandUsage(c.name);
+            const std::string one = subcommandUsage(c.name, usage, rest[0]);
+            std::cout << (one.empty() ? usage : one);
             return ExitOk;
         }
         try {

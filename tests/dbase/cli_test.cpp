@@ -117,10 +117,80 @@ TEST(CliTable, IndexesFromTheCommandLine)
     const ToolResult ok = cli("check " + f + " " + n);
     EXPECT_EQ(ok.status, 0) << ok.out;
     // A change behind the index's back: check reports it and fails.
-    ASSERT_EQ(cli("edit " + f + " 2 PAGE=7").status, 0);
+    ASSERT_EQ(cli("edit " + f + " 2 PAGE=7 --no-index").status, 0);
     const ToolResult bad = cli("check " + f + " " + n);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("record 2"), std::string::npos) << bad.out;
+}
+
+} // namespace
+
+namespace {
+
+// A change to a table with NDX files beside it keeps them current or says
+// why not: unless --index names all of them, or --no-index is given, it is
+// refused with their names and the table is left alone; pack rebuilds the
+// indexes it is given.
+TEST(CliTable, ChangesBesideAnIndexAreSafeByDefault)
+{
+    TempDir dir;
+    createAlbumTable(dir.file("album.dbf"));
+    const std::string table = dir.file("album.dbf");
+    const std::string f = shellQuote(table), n = shellQuote(dir.file("PAGES.NDX")),
+                      o = shellQuote(dir.file("other.ndx"));
+    for (int page : {3, 1, 2, 1})
+        ASSERT_EQ(cli("append " + f + " PAGE=" + std::to_string(page)).status, 0);
+    ASSERT_EQ(cli("index " + f + " " + n + " PAGE").status, 0);
+    ASSERT_EQ(cli("index " + f + " " + o + " PK").status, 0);
+    const std::string before = readFileBytes(table);
+    const struct { std::string args; bool namesPages; } refused[] = {
+        {"append " + f + " PAGE=9", true},       {"edit " + f + " 1 PAGE=9", true},
+        {"delete " + f + " 1", true},            {"pack " + f, true},
+        {"append " + f + " --index " + n + " PAGE=9", false},
+    };
+    for (const auto& c : refused) {
+        const ToolResult r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find("has index files beside it"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(dir.file("PAGES.NDX")) != std::string::npos, c.namesPages) << r.out;
+        EXPECT_NE(r.out.find(dir.file("other.ndx")), std::string::npos) << r.out;
+    }
+    EXPECT_TRUE(readFileBytes(table) == before) << "a refused change touched the table";
+
+    const std::string both = " --index " + n + " --index " + o;
+    ASSERT_EQ(cli("delete " + f + " 2" + both).status, 0);
+    ASSERT_EQ(cli("edit " + f + " 3 PAGE=8" + both).status, 0);
+    EXPECT_EQ(cli("pack " + f + both).out, "3\n");
+    const ToolResult sound = cli("check " + f + " " + n + " " + o);
+    EXPECT_EQ(sound.status, 0) << sound.out;
+    EXPECT_EQ(cli("seek " + f + " " + n + " 8").out, "2\n");
+    // The user's word that the indexes may go stale.
+    EXPECT_EQ(cli("edit " + f + " 1 PAGE=7 --no-index").status, 0);
+    EXPECT_EQ(cli("check " + f + " " + n).status, 1);
+}
+
+// Arguments that look like options are never taken for files; values that
+// begin with "-" follow "--".
+TEST(CliTable, OptionsPerSubcommand)
+{
+    TempDir dir;
+    createAlbumTable(dir.file("album.dbf"));
+    const std::string f = shellQuote(dir.file("album.dbf"));
+    const struct { std::string args; std::string message; } wrong[] = {
+        {"list --deleted", "wrong arguments for table list"},
+        {"list --frobnicate " + f, "table list has no option '--frobnicate'"},
+        {"header -x", "table header has no option '-x'"},
+        {"append " + f + " --index", "--index needs a value"},
+        {"edit " + f + " 1 --index a.ndx --no-index PK=1", "--index and --no-index exclude each other"},
+    };
+    for (const auto& c : wrong) {
+        const ToolResult r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_EQ(r.out.find(".dbf\n"), std::string::npos) << "taken for a file: " << r.out;
+    }
+    EXPECT_EQ(cli("append " + f + " PK=-5 LEFT=-1.5").out, "1\n");
+    EXPECT_EQ(cli("eval " + f + " -- '-1 + PK'").out, "1\t-6\n");
 }
 
 } // namespace

@@ -142,6 +142,75 @@ TEST_F(DataSetTest, TextInEveryScriptSurvivesASaveAndReload)
     EXPECT_EQ(ds.FieldByName("KEYWORDS").AsString(), "Ferien in Z\x81rich");
 }
 
+// Text CP850 cannot hold is stored in UTF-8 behind its mark; filters and
+// Locate meet it as the text it stands for, and case-insensitive searches
+// fold the accented letters too.
+TEST_F(DataSetTest, FiltersAndLocateMeetEveryTextAsItReads)
+{
+    append(8010, "Prix 5 €");     // record 9
+    append(8010, "ZÜRICH");       // 10
+    append(8010, "zürich ferien"); // 11
+    ds.SetIndexName("");
+    const struct { const char* filter; bool caseInsensitive; std::vector<long> records; } filters[] = {
+        {"KEYWORDS = 'Prix 5 €'", false, {9}},
+        {"KEYWORDS = 'Prix*'", false, {9}},
+        {"KEYWORDS = '*5 €'", false, {9}},
+        {"'€' $ KEYWORDS", false, {9}},
+        {"KEYWORDS = 'zürich'", true, {10}},
+        {"KEYWORDS = 'ZÜRICH*'", true, {10, 11}},
+        {"UPPER(KEYWORDS) = 'ZÜRICH FERIEN'", false, {11}},
+        {"KEYWORDS = 'prix 5 €'", true, {9}},
+    };
+    for (const auto& f : filters) {
+        ds.SetFilterOptions(f.caseInsensitive ? std::vector<TlgFilterOption>{TlgFilterOption::CaseInsensitive}
+                                              : std::vector<TlgFilterOption>{});
+        ds.SetFilter(f.filter);
+        ds.SetFiltered(true);
+        EXPECT_EQ(walk(), f.records) << f.filter;
+        ds.SetFiltered(false);
+    }
+    const struct { const char* value; std::vector<TlgLocateOption> options; long record; } locates[] = {
+        {"Prix 5 €", {}, 9},
+        {"prix 5 €", {TlgLocateOption::CaseInsensitive}, 9},
+        {"zürich", {TlgLocateOption::CaseInsensitive}, 10},
+        {"ZÜRICH F", {TlgLocateOption::CaseInsensitive, TlgLocateOption::PartialKey}, 11},
+        {"Prix 5", {TlgLocateOption::PartialKey}, 9},
+    };
+    for (const auto& l : locates) {
+        ds.SetRecNo(1);
+        EXPECT_TRUE(ds.Locate("KEYWORDS", l.value, l.options)) << l.value;
+        EXPECT_EQ(ds.RecNo(), l.record) << l.value;
+    }
+}
+
+// Recall takes the deletion mark off under the record's lock and leaves the
+// cursor on the record; a record held elsewhere is refused.
+TEST_F(DataSetTest, RecallClearsTheMarkUnderTheRecordLock)
+{
+    setPageFilter(3);
+    ds.SetRecNo(3);
+    ds.Delete();
+    EXPECT_EQ(walk(), (std::vector<long>{1, 6}));
+    ds.SetRecNo(3); // by number, deleted or not
+    ds.Recall();
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_FALSE(ds.DBFObject()->Deleted());
+    EXPECT_EQ(walk(), (std::vector<long>{1, 3, 6})); // its filter bit is back
+    expectSound();
+
+    ds.SetRecNo(6);
+    ds.Delete();
+    OsFile other; // another holder of record 6's lock
+    ASSERT_TRUE(other.open(ds.TablePath(), OsFile::ReadWrite, OsFile::DenyNone, OsFile::OpenExisting));
+    ASSERT_TRUE(other.lock(0x7FFFFFFEull - 6, 1));
+    ds.SetRecNo(6);
+    EXPECT_EQ(errorOf([&] { ds.Recall(); }), "Cannot recall the record");
+    EXPECT_TRUE(ds.DBFObject()->Deleted());
+    other.close();
+    ds.Recall();
+    EXPECT_FALSE(ds.DBFObject()->Deleted());
+}
+
 TEST_F(DataSetTest, FilterWithTheIndexVisitsOnePageInKeyOrder)
 {
     setPageFilter(3);
@@ -455,7 +524,8 @@ namespace {
 TEST_F(DataSetTest, IndexLockThatStaysRefusedStopsTheWrite)
 {
     // Another holder of the index file's lock byte (0x7FFFFFFD under the
-    // default protocol) for longer than the 100 retries of 50 ms.
+    // default protocol) for longer than the 100 retries of 50 ms: the one
+    // test that waits out the program's full retry budget.
     OsFile other;
     ASSERT_TRUE(other.open(dir.file("PAGES.NDX"), OsFile::ReadWrite, OsFile::DenyNone, OsFile::OpenExisting));
     ASSERT_TRUE(other.lock(0x7FFFFFFD, 1));

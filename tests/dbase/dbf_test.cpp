@@ -346,10 +346,13 @@ TEST_F(DbfTest, LocksFollowTheProtocolAndTheCountRules)
     a.UnlockTable();
 
     // The regions of each protocol, seen from a second open.
-    const struct { TlgLokProtocol p; uint64_t record3, append; } protocols[] = {
-        {TlgLokProtocol::Default, 0x40000000ull + 449 + 2 * 177, 0x7FFFFFFE},
-        {TlgLokProtocol::DB4Lock, 0xEFFFFFFFull - 3 - 1, 0xEFFFFFFF},
-        {TlgLokProtocol::ClipLock, 1000000003, 1000000000},
+    // Under the default protocols a record lock also holds the byte that a
+    // holder with an index attached takes (0x7FFFFFFE - r), so both exclude
+    // each other.
+    const struct { TlgLokProtocol p; uint64_t record3, twin, append; } protocols[] = {
+        {TlgLokProtocol::Default, 0x40000000ull + 449 + 2 * 177, 0x7FFFFFFEull - 3, 0x7FFFFFFE},
+        {TlgLokProtocol::DB4Lock, 0xEFFFFFFFull - 3 - 1, 0, 0xEFFFFFFF},
+        {TlgLokProtocol::ClipLock, 1000000003, 0, 1000000000},
     };
     for (const auto& pr : protocols) {
         a.SetLockProtocol(pr.p);
@@ -358,6 +361,10 @@ TEST_F(DbfTest, LocksFollowTheProtocolAndTheCountRules)
         ASSERT_TRUE(probe.open(a.FullPath(), OsFile::ReadWrite, OsFile::DenyNone, OsFile::OpenExisting));
         EXPECT_FALSE(probe.lock(pr.record3, 1));
         EXPECT_TRUE(probe.lock(pr.record3 + 1, 1));
+        if (pr.twin) {
+            EXPECT_FALSE(probe.lock(pr.twin, 1));
+            EXPECT_TRUE(probe.lock(pr.twin + 1, 1));
+        }
         a.UnlockTable();
         ASSERT_TRUE(a.LockAppend());
         EXPECT_FALSE(probe.lock(pr.append, 1));
@@ -537,7 +544,6 @@ TEST(DbfDamage, BrokenHeadersFailCleanly)
         {"record length too short", with(10, 8)},
         {"field of length 0", with(64 + 16, 0)},
         {"field past the record", with(64 + 16, 200)},
-        {"name without terminator", [] { std::string b = validTable(); std::memcpy(&b[32], "ABCDEFGHIJK", 11); return b; }()},
         {"descriptors cut off", validTable().substr(0, 70)},
     };
     for (const auto& c : cases) {

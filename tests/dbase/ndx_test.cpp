@@ -331,6 +331,8 @@ TEST(NdxDamage, BrokenIndexesFailCleanly)
         {"child link to itself", with(4 * 512 + 4, 4)},
         {"cycle through a leaf turned branch", with(512 + 4, 4)},
         {"truncated file", good.substr(0, 3 * 512 + 100)},
+        {"a leaf entry in branch form", with(512 + 4 + 20 * 5, 3)},
+        {"a leaf entry without a record", with(512 + 4 + 20 * 5 + 4, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

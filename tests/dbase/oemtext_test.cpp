@@ -40,4 +40,29 @@ TEST(OemText, CutsAtAWholeCharacter)
     EXPECT_EQ(oemtext::fromUtf8("€", 2), "");
 }
 
+// Text CP850 cannot hold, in a field too short for all of it: the form that
+// keeps more of its characters, never an empty field while something fits.
+TEST(OemText, ATooShortFieldKeepsTheFormThatHoldsMore)
+{
+    const struct { const char* text; size_t room; const char* stored; } cases[] = {
+        {"Prix 5 €", 6, "Prix 5"},                       // CP850 keeps 6, the marked form 3
+        {"ab€", 4, "ab"},                                 // 2 against 1
+        {"ab€", 2, "ab"},                                 // no room for the mark at all
+        {"€uro", 6, "\xEF\xBB\xBF\xE2\x82\xAC"},          // the marked form keeps the euro sign
+        {"a€", 7, "\xEF\xBB\xBF" "a\xE2\x82\xAC"},         // all of it fits marked
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oemtext::fromUtf8(c.text, c.room), c.stored) << c.text << " in " << c.room;
+}
+
+TEST(OemText, CaseOfEveryLetterCp850Holds)
+{
+    EXPECT_EQ(oemtext::upperUtf8("zürich éñø ÿ ß € ω"), "ZÜRICH ÉÑØ ÿ ß € ω");
+    EXPECT_EQ(oemtext::lowerUtf8("ZÜRICH ÉÑØ"), "zürich éñø");
+    EXPECT_EQ(oemtext::upperStored("z\x81rich \x82"), "Z\x9A" "RICH \x90"); // CP850 ü é
+    EXPECT_EQ(oemtext::lowerStored("Z\x9Arich"), "z\x81rich");
+    EXPECT_EQ(oemtext::upperStored("\xEF\xBB\xBFprix \xE2\x82\xAC \xC3\xBC"),
+              "\xEF\xBB\xBFPRIX \xE2\x82\xAC \xC3\x9C"); // marked UTF-8 stays UTF-8
+}
+
 } // namespace

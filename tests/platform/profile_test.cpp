@@ -1,12 +1,29 @@
 // Profile files behave like the Windows private-profile functions the stored
 // files were written for.
 #include "platform/profile.h"
+#include "platform/paths.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <dirent.h>
+#include <memory>
+
 namespace {
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
 
 struct ReadCase
 {
@@ -171,23 +188,54 @@ TEST(ProfileFileTest, DeleteKeyAndSection)
     EXPECT_EQ(readFileBytes(ini.path()), "[B]\nz=3\n");
 }
 
-TEST(ProfileFileTest, UnwritableFileRaisesTheWriteErrorAndKeepsTheOldFile)
+// A settings write that cannot be done raises the write error and leaves
+// the old file as it was. Every row holds for the superuser too: a full disk
+// is the process's file size limit, and a folder standing where the file
+// should be stops any writer. The read-only rows stop only other users; the
+// superuser's write there meets the full disk of the same row instead.
+TEST(ProfileFileTest, WritesThatFailRaiseTheWriteErrorAndKeepTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
-    TempDir dir;
-    const std::string sub = dir.path() + "/ro";
-    mkdir(sub.c_str(), 0755);
-    ProfileFile ini(dir.write("ro/s.ini", "[A]\nx=1\n"));
-    chmod(ini.path().c_str(), 0444);
-    chmod(sub.c_str(), 0555);
-    try {
-        ini.writeString("A", "x", "2");
-        FAIL() << "no error";
-    } catch (const ProfileWriteError& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini.path());
+    const std::string old = "[A]\nx=1\n";
+    const std::string longer(4000, 'v'); // more than the full disk lets through
+    const struct { const char* what; bool readOnlyFolder; bool readOnlyFile; bool fullDisk; bool folderInPlace; } cases[] = {
+        {"a full disk", false, false, true, false},
+        {"a full disk, the folder read-only (the file is written in place)", true, false, true, false},
+        {"a read-only file in a read-only folder", true, true, true, false},
+        {"a folder where the file should be", false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string sub = dir.path() + "/cfg";
+        mkdir(sub.c_str(), 0755);
+        const std::string path = c.folderInPlace ? sub + "/s.ini" : dir.write("cfg/s.ini", old);
+        if (c.folderInPlace)
+            mkdir(path.c_str(), 0755);
+        if (c.readOnlyFile)
+            chmod(path.c_str(), 0444);
+        if (c.readOnlyFolder)
+            chmod(sub.c_str(), 0555);
+        ProfileFile ini(path);
+        std::string error;
+        {
+            std::unique_ptr<FileSizeLimit> full;
+            if (c.fullDisk)
+                full = std::make_unique<FileSizeLimit>(64);
+            try {
+                ini.writeString("A", "x", longer);
+            } catch (const ProfileWriteError& e) {
+                error = e.what();
+            }
+        }
+        chmod(sub.c_str(), 0755);
+        EXPECT_EQ(error, "Unable to write to " + path);
+        if (c.folderInPlace) {
+            EXPECT_TRUE(directoryExists(path));
+        } else {
+            EXPECT_EQ(readFileBytes(path), old);
+        }
+        EXPECT_EQ(filesIn(sub), std::vector<std::string>{"s.ini"}) << "a temporary file was left behind";
     }
-    EXPECT_EQ(ini.readString("A", "x"), "1");
 }
 
 TEST(ProfileFileTest, WriteIntoAMissingFolderRaisesTheWriteError)

@@ -29,6 +29,25 @@ TEST(CliTest, HelpListsTheCommandGroups)
     EXPECT_NE(table.out.find("Usage: folivo-cli table"), std::string::npos);
 }
 
+// "GROUP SUBCOMMAND --help" prints that subcommand's usage, whichever group
+// it belongs to, and never looks for a file named --help.
+TEST(CliTest, EverySubcommandHasItsOwnHelp)
+{
+    const struct { const char* args; const char* first; const char* other; } cases[] = {
+        {"table list --help", "Usage: folivo-cli table list FILE", "append"},
+        {"table edit x.dbf 2 --help", "Usage: folivo-cli table edit FILE RECNO", "pack"},
+        {"album info --help", "Usage: folivo-cli album info ALBUM.fvb", "reindex"},
+        {"image convert -h", "Usage: folivo-cli image convert IN OUT", "rotate"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult r = cli(c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(r.out.rfind(c.first, 0), 0u) << c.args << ":\n" << r.out;
+        EXPECT_EQ(r.out.find(c.other), std::string::npos) << c.args << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("--help.dbf"), std::string::npos) << r.out;
+    }
+}
+
 TEST(CliTest, WrongCommandLinesExitWithTwo)
 {
     EXPECT_EQ(cli("").status, 2);
