@@ -85,7 +85,7 @@ const QList<MenuRow>& mainMenuRows()
               item("SelectAll1", "EditSelectAll1"), item("Duplicate2", "DuplicateObjects"), separator(),
               item("Edit5", "EditObject")}),
         menu("View1", "&View",
-             {MenuRow{"SnaptoObjects1", {}, "Snap to Objects", "snap", true, {}}, item("ShowFullscreen1", "ShowFull"),
+             {MenuRow{"SnaptoObjects1", {}, "Snap to Objects", {}, true, {}}, item("ShowFullscreen1", "ShowFull"),
               separator(), item("Properties1", "ShowProps")}),
         menu("Page2", "&Layout",
              {item("Addphotos1", "AddImages"), item("AddCaptions1", "AddCaptions"), separator(),
@@ -112,7 +112,8 @@ const QList<MenuRow>& objectMenuRows()
     static const QList<MenuRow> rows = {
         item("AlignDistribute1", "AlignDistribute"), item("Item11", "EditObject"), separator(),
         item("Duplicate1", "DuplicateObjects"),      item("Delete1", "EditDelete1"), separator(),
-        item("ShowProps1", "ShowProps"),             item("DisplayEXIF1", "DispEXIF"),
+        // F11 belongs to the View menu's "Object Inspector" item only.
+        MenuRow{"ShowProps1", "ShowProps", {}, {}, false, {}, true}, item("DisplayEXIF1", "DispEXIF"),
     };
     return rows;
 }

@@ -26,8 +26,9 @@ struct MenuRow
     QString action;   // linked action, or empty
     QString caption;  // own caption, or empty to take the action's
     QString glyph;    // own glyph, or empty to take the action's
-    bool checkable = false;
+    bool checkable = false;   // an item of its own with a check mark (and no glyph)
     QList<MenuRow> children;
+    bool hideShortcut = false; // the linked action's shortcut is not shown here
 };
 
 const QList<ActionRow>& mainActionRows();

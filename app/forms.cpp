@@ -1,6 +1,6 @@
 #include "app/forms.h"
 
-#include "album/showtable.h"
+#include "album/view/showtable.h"
 #include "app/about.h"
 #include "app/main.h"
 #include "app/options.h"

@@ -228,6 +228,9 @@ void TfrmMain::buildToolbar()
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(12);
+    // A list popup, which keeps to 12 rows; the style's own menu-like popup
+    // would show every page visited.
+    ComboBox1->setStyleSheet("QComboBox { combobox-popup: 0; }");
     ComboBox1->setToolTip("Page");
     ComboBox1->setGeometry(44, (ToolbarHeight - 25) / 2, 41, 25);
     connect(ComboBox1, &QComboBox::activated, this, [this] { runGuarded([this] { ComboBox1Click(); }); });
@@ -282,7 +285,7 @@ QMenu* TfrmMain::buildMenu(QMenu* m, const QList<MenuRow>& rows)
         if (row.name == "-") {
             m->addSeparator();
         } else if (!row.action.isEmpty()) {
-            auto* item = new ActionMenuItem(action(row.action), row.caption, m);
+            auto* item = new ActionMenuItem(action(row.action), row.caption, m, !row.hideShortcut);
             item->setObjectName(row.name);
             m->addAction(item);
             m_menuItems.insert(row.name, item);
@@ -294,7 +297,8 @@ QMenu* TfrmMain::buildMenu(QMenu* m, const QList<MenuRow>& rows)
             m_menuItems.insert(row.name, sub->menuAction());
             buildMenu(sub, row.children);
         } else {
-            auto* item = new QAction(folivoGlyph(row.glyph), row.caption, m);
+            // A check item shows its check mark where a glyph would go.
+            auto* item = new QAction(row.checkable ? QIcon() : folivoGlyph(row.glyph), row.caption, m);
             item->setObjectName(row.name);
             item->setCheckable(row.checkable);
             m->addAction(item);
@@ -381,9 +385,14 @@ void TfrmMain::FormCreate()
     CurrentPage = 1;
     ComboBox1->setPlaceholderText("1");
     ComboBox1->setCurrentIndex(-1);
+    // The "1" shown before any page is visited is the page number, not a hint.
+    QPalette pagePalette = ComboBox1->palette();
+    pagePalette.setColor(QPalette::PlaceholderText, pagePalette.color(QPalette::Text));
+    ComboBox1->setPalette(pagePalette);
 
     ComboBox3->setCurrentIndex(ComboBox3->findText("5"));
     ComboBox3Click();
+    menuItem("SnaptoObjects1")->setChecked(RasterVect1->SnapToObjects);
 
     UpdateClipboardActions();
 }

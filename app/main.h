@@ -5,7 +5,7 @@
 // enabling of commands and the full-screen view are handled here; the work of
 // each command lives in the unit it belongs to.
 
-#include "album/showtable.h"
+#include "album/view/showtable.h"
 #include "app/actiontable.h"
 
 #include <QHash>

@@ -98,41 +98,48 @@ int create(const std::string& file)
     return ExitOk;
 }
 
+// The line of a page record as the program reads it (ReadPageData: the first
+// page record of the page counts).
+std::string pageLine(TAlbumData& data, int page)
+{
+    TPageData pd;
+    try {
+        data.ReadPageData(page, pd);
+    } catch (const std::exception& e) {
+        return "page record unreadable (" + std::string(e.what()) + ")";
+    }
+    char size[64];
+    std::snprintf(size, sizeof size, "%.2f x %.2f mm", pd.Width, pd.Height);
+    std::string line = std::string(size) + ", colour " + std::to_string(pd.Color) + " (" + colorText(pd.Color) + ")";
+    if (!pd.Bookmark.empty())
+        line += ", bookmark \"" + pd.Bookmark + "\"";
+    return line;
+}
+
 int info(const std::string& file)
 {
     OpenedAlbum a(file);
     TLedgerDataSet& t = a.data.tb_Images;
     std::cout << "album " << a.album.AlbumName << " in " << a.album.Dir << "\n";
     std::map<long long, int> objects;
-    std::map<long long, std::string> pageLines;
+    std::map<long long, int> pageRecords;
     t.SetFiltered(false);
     for (t.First(); !t.Eof(); t.Next()) {
         const long long page = t.FieldByName("PAGE").AsInteger();
-        if (page > PageRecordOffset) {
-            char size[64];
-            std::snprintf(size, sizeof size, "%.2f x %.2f mm", t.FieldByName("WIDTH").AsFloat(),
-                          t.FieldByName("HEIGHT").AsFloat());
-            const std::string colour = t.FieldByName("IMAGE").AsString();
-            const std::string bookmark = t.FieldByName("KEYWORDS").AsString();
-            std::string line = std::string(size) + ", colour " + colour;
-            if (!colour.empty() && colour.find_first_not_of("0123456789") == std::string::npos && colour.size() < 11)
-                line += " (" + colorText(static_cast<uint32_t>(std::stoull(colour))) + ")";
-            if (!bookmark.empty())
-                line += ", bookmark \"" + bookmark + "\"";
-            pageLines[page - PageRecordOffset] = line;
-        } else {
+        if (page > PageRecordOffset)
+            ++pageRecords[page - PageRecordOffset];
+        else
             ++objects[page];
-        }
     }
     std::map<long long, bool> pages;
-    for (const auto& [p, line] : pageLines)
+    for (const auto& [p, n] : pageRecords)
         pages[p] = true;
     for (const auto& [p, n] : objects)
         pages[p] = true;
     for (const auto& [p, unused] : pages) {
         std::cout << "page " << p << ": ";
-        auto it = pageLines.find(p);
-        std::cout << (it == pageLines.end() ? std::string("no page record") : it->second);
+        const bool readable = p > 0 && p < PageRecordOffset;
+        std::cout << (pageRecords.count(p) && readable ? pageLine(a.data, int(p)) : std::string("no page record"));
         std::cout << ", " << objects[p] << (objects[p] == 1 ? " object" : " objects") << "\n";
     }
     const std::pair<const char*, std::string> counters[] = {
@@ -165,6 +172,7 @@ int check(const std::string& file)
     TAlbumData data;
     long long maxKey = 0, maxImage = 0, maxThumb = 0;
     long records = 0;
+    std::map<long long, std::vector<long>> pageRecords; // page: its page records' numbers
     try {
         data.OpenAlbumTable(album.GetPath(apDataBase));
         data.Archiver.AddPlace(1, album.GetPath(apImages));
@@ -182,13 +190,13 @@ int check(const std::string& file)
             if (page > PageRecordOffset) {
                 if (page > PageRecordOffset + 20)
                     problems.push_back(where + ": a page record of page " + std::to_string(page - PageRecordOffset));
-                TPageData pd;
+                pageRecords[page - PageRecordOffset].push_back(t.RecNo());
+                // The conversion the program reads the colour with.
+                const std::string color = t.FieldByName("IMAGE").AsString();
                 try {
-                    const std::string color = t.FieldByName("IMAGE").AsString();
-                    if (color.empty() || color.find_first_not_of("0123456789") != std::string::npos)
-                        problems.push_back(where + ": the page colour \"" + color + "\" is not a number");
+                    PageColorFromText(color);
                 } catch (const std::exception& e) {
-                    problems.push_back(where + ": " + e.what());
+                    problems.push_back(where + ": the page colour \"" + color + "\" cannot be read: " + e.what());
                 }
                 continue;
             }
@@ -207,6 +215,27 @@ int check(const std::string& file)
                 if (const auto n = storeNumber(name))
                     (place == 1 ? maxImage : maxThumb) = std::max(place == 1 ? maxImage : maxThumb, *n);
             }
+        }
+        // Two page records for one page: the program reads the one it finds
+        // first (in index order, as it opens the table) and never the other.
+        t.SetIndexName("PAGES");
+        for (const auto& [page, recs] : pageRecords) {
+            if (recs.size() < 2 || page < 1 || page > 20)
+                continue;
+            TPageData pd;
+            long used = 0;
+            try {
+                if (data.ReadPageData(int(page), pd))
+                    used = t.RecNo();
+            } catch (const std::exception&) {
+                used = t.RecNo();
+            }
+            std::string list;
+            for (long r : recs)
+                list += (list.empty() ? "" : ", ") + std::to_string(r);
+            problems.push_back("page " + std::to_string(page) + " has " + std::to_string(recs.size()) +
+                               " page records (records " + list + "); the program reads record " +
+                               std::to_string(used));
         }
     } catch (const std::exception& e) {
         problems.push_back(e.what());

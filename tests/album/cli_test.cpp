@@ -144,6 +144,60 @@ TEST_F(AlbumCliTest, CheckFindsWhatIsWrong)
         << r.out;
 }
 
+// info and check read a page record with the conversion the program uses,
+// and of two page records for one page the first counts, as the program finds it.
+TEST_F(AlbumCliTest, PageRecordsAreReadAsTheProgramReadsThem)
+{
+    {
+        TAlbum album;
+        TAlbumData data;
+        open(album, data);
+        TLedgerDataSet& t = data.tb_Images;
+        const std::pair<int, const char*> records[] = {
+            {8001, " 255"}, {8002, "99999999999"}, {8003, "65280"}, {8003, "16711680"}};
+        for (const auto& [page, colour] : records) {
+            t.Append();
+            t.FieldByName("PK").SetAsInteger(std::stoll(data.Archiver.NextNumber(1, "ImagePK.cnt")));
+            t.FieldByName("PAGE").SetAsInteger(page);
+            t.FieldByName("WIDTH").SetAsFloat(297);
+            t.FieldByName("HEIGHT").SetAsFloat(210);
+            t.FieldByName("IMAGE").SetAsString(colour);
+            t.Post();
+        }
+        TPageData pd;
+        ASSERT_TRUE(data.ReadPageData(1, pd));
+        EXPECT_EQ(pd.Color, 255u) << "the program reads the blank-led colour";
+        EXPECT_THROW(data.ReadPageData(2, pd), std::exception) << "and cannot read the too large one";
+        ASSERT_TRUE(data.ReadPageData(3, pd));
+        EXPECT_EQ(pd.Color, 65280u) << "the first page record of page 3 counts";
+    }
+    ToolResult r = cli("info " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("page 1: 297.00 x 210.00 mm, colour 255 (#FF0000), 0 objects\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("page 2: page record unreadable ('99999999999' is not a valid integer value), 0 objects\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("page 3: 297.00 x 210.00 mm, colour 65280 (#00FF00), 0 objects\n"), std::string::npos)
+        << r.out;
+
+    r = cli("check " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find("record 1:"), std::string::npos) << "\" 255\" is a colour the program reads\n" << r.out;
+    EXPECT_NE(r.out.find("problem: record 2: the page colour \"99999999999\" cannot be read"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("problem: page 3 has 2 page records (records 3, 4); the program reads record 3\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// The companion runs where no desktop is: it links no Qt Widgets.
+TEST(AlbumCli, NeedsNoWidgets)
+{
+    const ToolResult r = runTool(std::string("ldd ") + FOLIVO_CLI);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("libQt6Widgets"), std::string::npos) << r.out;
+}
+
 TEST_F(AlbumCliTest, ReindexRemovesDeletedRecords)
 {
     {

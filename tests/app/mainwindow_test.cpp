@@ -15,6 +15,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/urlrecorder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -49,6 +50,7 @@ protected:
                 return onModal(d);
             return int(QDialog::Rejected);
         });
+        setAddressOpener(QString());
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::setUrlHandler(scheme, &addresses, "open");
         CreateForms();
@@ -61,6 +63,7 @@ protected:
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(scheme);
         setHelpDirectory(QString());
+        setAddressOpener(DefaultAddressOpener);
         modal.reset();
     }
 
@@ -347,14 +350,16 @@ TEST_F(MainWindowTest, ObjectMenuMatchesTheTable)
     EXPECT_EQ(describe(main->PopupMenu1),
               QStringList({"AlignDistribute1 Align && Distribute...", "Item11 Edit Object...", "-",
                            "Duplicate1 Duplicate Object(s) [Ctrl+D]", "Delete1 &Delete [Ctrl+Del]", "-",
-                           "ShowProps1 Object Inspector [F11]", "DisplayEXIF1 Display EXIF"}));
+                           "ShowProps1 Object Inspector", "DisplayEXIF1 Display EXIF"}))
+        << "F11 shows on the View menu's item only";
+    EXPECT_EQ(main->action("ShowProps")->shortcut(), QKeySequence("F11")) << "and the action still answers it";
 }
 
 TEST_F(MainWindowTest, EveryMenuItemHasAGlyph)
 {
     std::function<void(const QMenu*)> check = [&](const QMenu* m) {
         for (QAction* a : m->actions()) {
-            if (a->isSeparator())
+            if (a->isSeparator() || a->isCheckable())
                 continue;
             EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
             if (a->menu())
@@ -364,6 +369,28 @@ TEST_F(MainWindowTest, EveryMenuItemHasAGlyph)
     for (QAction* top : main->MainMenu->actions())
         check(top->menu());
     check(main->PopupMenu1);
+    // A check item shows its check mark where the glyph would be.
+    EXPECT_TRUE(main->menuItem("SnaptoObjects1")->icon().isNull());
+    EXPECT_TRUE(main->menuItem("SnaptoObjects1")->isChecked()) << "snapping is on from the start";
+}
+
+TEST_F(MainWindowTest, PageBoxShowsTwelveRowsAndItsOneLooksEnabled)
+{
+    const QPalette palette = main->ComboBox1->palette();
+    EXPECT_EQ(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Text))
+        << "the \"1\" before any visit is drawn like a chosen page";
+
+    showMain();
+    openAlbumState(1);
+    for (int page = 1; page <= 20; ++page)
+        main->GotoPage(page);
+    main->ComboBox1->showPopup();
+    QAbstractItemView* view = main->ComboBox1->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    const int row = view->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->viewport()->height() / row, 12) << "the drop-down shows 12 of the 20 pages";
+    main->ComboBox1->hidePopup();
 }
 
 TEST_F(MainWindowTest, MenuItemsRunTheirActionAndFollowItsState)
@@ -567,6 +594,7 @@ TEST_F(MainWindowTest, WelcomeChooserAtFirstActivationOnly)
             EXPECT_EQ(seen->GroupBox1->title(), "What do you want to do ?");
             EXPECT_EQ(seen->Buttons.size(), 5);
             EXPECT_FALSE(seen->Buttons[1]->isEnabled()) << "no album opened before";
+            EXPECT_FALSE(seen->findChild<QLabel*>("Label2")->isEnabled()) << "and its label looks disabled too";
             for (QToolButton* b : seen->Buttons)
                 EXPECT_TRUE(b->text().isEmpty()) << "glyph buttons without captions";
             QStringList labels;
@@ -637,6 +665,21 @@ TEST_F(MainWindowTest, AboutBoxAndItsLink)
     EXPECT_EQ(shownModally, QStringList({"frmAbout"}));
     ASSERT_EQ(addresses.urls.size(), 1);
     EXPECT_EQ(addresses.urls[0], QUrl("https://folivo.example.org/"));
+}
+
+TEST_F(MainWindowTest, ReturnPressesOkAfterTheLinkWasClicked)
+{
+    QSignalSpy clicked(frmAbout, &TfrmAbout::homePageClicked);
+    frmAbout->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmAbout));
+    frmAbout->activateWindow();
+    QLabel* link = frmAbout->HomePage;
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 4, link->height() / 2));
+    ASSERT_EQ(clicked.count(), 1) << "the click hit the link";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frmAbout, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1) << "Return does not open the home page again";
+    EXPECT_EQ(frmAbout->result(), int(QDialog::Accepted));
+    EXPECT_FALSE(frmAbout->isVisible());
 }
 
 TEST_F(MainWindowTest, InternetAndHelpCommands)
