@@ -12,11 +12,6 @@ namespace {
 
 const double ZoomSteps[] = {2, 5, 10, 25, 33, 50, 75, 100};
 
-int truncToward0(double v)
-{
-    return static_cast<int>(std::trunc(v));
-}
-
 TColor complement(TColor c)
 {
     return ~c & 0xFFFFFF;
@@ -88,11 +83,8 @@ QSize TRasterView::contentSize() const
 
 void TRasterView::computeLayout()
 {
-    const int cw = viewport()->width(), ch = viewport()->height();
-    m_visibleWidth = std::min(ZoomedWidth(), cw);
-    m_visibleHeight = std::min(ZoomedHeight(), ch);
-    m_offsetX = m_center && m_visibleWidth < cw ? (cw - m_visibleWidth) / 2 : 0;
-    m_offsetY = m_center && m_visibleHeight < ch ? (ch - m_visibleHeight) / 2 : 0;
+    m_layout = viewLayout(m_bitmap.width(), m_bitmap.height(), m_zoom, viewport()->width(), viewport()->height(),
+                          m_center);
 }
 
 void TRasterView::Update()
@@ -132,28 +124,32 @@ bool TRasterView::hostSelection(int& left, int& top, int& right, int& bottom) co
 
 // ---------------------------------------------------------------- mapping
 
+TViewMapping TRasterView::Mapping() const
+{
+    TViewMapping m = m_layout;
+    m.ViewX = ViewX();
+    m.ViewY = ViewY();
+    return m;
+}
+
 int TRasterView::BitmapToScreenX(int x) const
 {
-    return roundEven((x + roundEven(-ViewX() * 100.0 / m_zoom)) * m_zoom / 100.0) + m_offsetX;
+    return Mapping().BitmapToScreenX(x);
 }
 
 int TRasterView::BitmapToScreenY(int y) const
 {
-    return roundEven((y + roundEven(-ViewY() * 100.0 / m_zoom)) * m_zoom / 100.0) + m_offsetY;
+    return Mapping().BitmapToScreenY(y);
 }
 
 int TRasterView::ScreenToBitmapX(int x) const
 {
-    const int zw = ZoomedWidth();
-    const int first = zw > 0 ? roundEven(double(ViewX()) * m_bitmap.width() / zw) : 0;
-    return truncToward0((x - m_offsetX) * 100.0 / m_zoom + first);
+    return Mapping().ScreenToBitmapX(x);
 }
 
 int TRasterView::ScreenToBitmapY(int y) const
 {
-    const int zh = ZoomedHeight();
-    const int first = zh > 0 ? roundEven(double(ViewY()) * m_bitmap.height() / zh) : 0;
-    return truncToward0((y - m_offsetY) * 100.0 / m_zoom + first);
+    return Mapping().ScreenToBitmapY(y);
 }
 
 // ---------------------------------------------------------------- zoom
@@ -162,8 +158,8 @@ void TRasterView::zoomAbout(double z, double bx, double by, double cx, double cy
 {
     m_zoom = z;
     Update();
-    const int vx = roundEven(bx * z / 100.0 - (cx - m_offsetX));
-    const int vy = roundEven(by * z / 100.0 - (cy - m_offsetY));
+    const int vx = roundEven(bx * z / 100.0 - (cx - m_layout.OffsetX));
+    const int vy = roundEven(by * z / 100.0 - (cy - m_layout.OffsetY));
     SetViewXY(vx, vy);
     computeLayout();
     viewport()->update();
@@ -174,8 +170,8 @@ void TRasterView::SetZoom(double z)
     if (!(z > 0) || z == m_zoom)
         return;
     const double cx = viewport()->width() / 2.0, cy = viewport()->height() / 2.0;
-    const double bx = (cx - m_offsetX + ViewX()) * 100.0 / m_zoom;
-    const double by = (cy - m_offsetY + ViewY()) * 100.0 / m_zoom;
+    const double bx = (cx - m_layout.OffsetX + ViewX()) * 100.0 / m_zoom;
+    const double by = (cy - m_layout.OffsetY + ViewY()) * 100.0 / m_zoom;
     zoomAbout(z, bx, by, cx, cy);
 }
 
@@ -283,10 +279,9 @@ int TRasterView::GripAt(int x, int y) const
         return -1;
     const int l = BitmapToScreenX(m_selection.Left), r = BitmapToScreenX(m_selection.Right);
     const int t = BitmapToScreenY(m_selection.Top), b = BitmapToScreenY(m_selection.Bottom);
-    const int mx = (l + r) / 2, my = (t + b) / 2;
-    const QPoint grips[8] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, my}, {r, my}, {mx, t}, {mx, b}};
+    const auto grips = rectangleGrips(l, t, r, b);
     for (int i = 0; i < 8; ++i)
-        if (std::abs(grips[i].x() - x) <= 4 && std::abs(grips[i].y() - y) <= 4)
+        if (gripHit(grips[i], x, y))
             return i;
     return -1;
 }
@@ -327,6 +322,13 @@ void TRasterView::setInvertingPen(QPainter& painter)
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(Qt::NoBrush);
+}
+
+void TRasterView::drawGrip(QPainter& painter, TViewPoint g)
+{
+    const TPixelRect sq = gripSquare(g);
+    // A one-pixel outline of a QRect covers its right and bottom edges as well.
+    painter.drawRect(QRect(sq.Left, sq.Top, sq.Right - sq.Left, sq.Bottom - sq.Top));
 }
 
 void TRasterView::paintBackground(QPainter& painter, const QRect& area)
@@ -374,7 +376,7 @@ void TRasterView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     const QRect client = viewport()->rect();
     computeLayout();
-    const QRect picture(m_offsetX, m_offsetY, m_visibleWidth, m_visibleHeight);
+    const QRect picture(m_layout.OffsetX, m_layout.OffsetY, m_layout.VisibleWidth, m_layout.VisibleHeight);
     // The area around the picture.
     if (picture.isEmpty()) {
         paintBackground(painter, client);
@@ -386,10 +388,10 @@ void TRasterView::paintEvent(QPaintEvent*)
     }
     if (!picture.isEmpty() && !m_bitmap.empty()) {
         // The bitmap columns and rows that reach the visible part.
-        const int c0 = std::clamp(ScreenToBitmapX(m_offsetX), 0, m_bitmap.width());
-        const int r0 = std::clamp(ScreenToBitmapY(m_offsetY), 0, m_bitmap.height());
-        const int c1 = std::clamp(ScreenToBitmapX(m_offsetX + m_visibleWidth - 1) + 1, 0, m_bitmap.width());
-        const int r1 = std::clamp(ScreenToBitmapY(m_offsetY + m_visibleHeight - 1) + 1, 0, m_bitmap.height());
+        const int c0 = std::clamp(ScreenToBitmapX(m_layout.OffsetX), 0, m_bitmap.width());
+        const int r0 = std::clamp(ScreenToBitmapY(m_layout.OffsetY), 0, m_bitmap.height());
+        const int c1 = std::clamp(ScreenToBitmapX(m_layout.OffsetX + m_layout.VisibleWidth - 1) + 1, 0, m_bitmap.width());
+        const int r1 = std::clamp(ScreenToBitmapY(m_layout.OffsetY + m_layout.VisibleHeight - 1) + 1, 0, m_bitmap.height());
         if (c1 > c0 && r1 > r0) {
             const QRect target(QPoint(BitmapToScreenX(c0), BitmapToScreenY(r0)),
                                QPoint(BitmapToScreenX(c1) - 1, BitmapToScreenY(r1) - 1));
@@ -414,10 +416,8 @@ void TRasterView::paintSelection(QPainter& painter)
     const int l = BitmapToScreenX(m_selection.Left), r = BitmapToScreenX(m_selection.Right);
     const int t = BitmapToScreenY(m_selection.Top), b = BitmapToScreenY(m_selection.Bottom);
     painter.drawRect(QRect(QPoint(l, t), QPoint(r - 1, b - 1)));
-    const int mx = (l + r) / 2, my = (t + b) / 2;
-    const QPoint grips[8] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, my}, {r, my}, {mx, t}, {mx, b}};
-    for (const QPoint& g : grips)
-        painter.drawRect(QRect(g.x() - 4, g.y() - 4, 8, 8));
+    for (const TViewPoint& g : rectangleGrips(l, t, r, b))
+        drawGrip(painter, g);
     painter.restore();
 }
 
@@ -502,8 +502,8 @@ void TRasterView::mouseRelease(QMouseEvent* e)
     if (click && (m_mouseInteract & miZoom) && !m_bitmap.empty()
         && (m_button == Qt::LeftButton || m_button == Qt::RightButton)) {
         // The clicked picture point becomes the centre of the view.
-        const double bx = (p.x() - m_offsetX + ViewX()) * 100.0 / m_zoom;
-        const double by = (p.y() - m_offsetY + ViewY()) * 100.0 / m_zoom;
+        const double bx = (p.x() - m_layout.OffsetX + ViewX()) * 100.0 / m_zoom;
+        const double by = (p.y() - m_layout.OffsetY + ViewY()) * 100.0 / m_zoom;
         const double z = m_button == Qt::LeftButton ? zoomInStep(m_zoom) : zoomOutStep(m_zoom);
         if (z != m_zoom)
             zoomAbout(z, bx, by, viewport()->width() / 2.0, viewport()->height() / 2.0);

@@ -3,18 +3,10 @@
 // selection with eight grips. The page canvas and the photo browser's preview
 // derive from it.
 //
-// View mapping (integers; roundEven rounds halves to even, Trunc cuts toward
-// zero). With bw the bitmap width and cw the client width:
-//   zoomed width   = roundEven(bw * Zoom / 100)
-//   VisibleWidth   = min(zoomed width, cw)
-//   OffsetX        = (cw - VisibleWidth) div 2 when Center is on and the
-//                    picture is narrower than the client, else 0
-//   BitmapToScreenX(x) = roundEven((x + roundEven(-ViewX * 100 / Zoom)) * Zoom / 100) + OffsetX
-//   ScreenToBitmapX(x) = Trunc((x - OffsetX) * 100 / Zoom + first visible column),
-//                        first visible column = roundEven(ViewX * bw / zoomed width)
-// and the same vertically. ViewX, ViewY are the scroll positions in client
-// pixels; scroll bars appear where the zoomed picture is larger than the
-// client area.
+// The view mapping (zoom, scroll position, centring) is the one of
+// imaging/viewgeometry.h; Mapping() hands the current layout to code that
+// works without the widget. Scroll bars appear where the zoomed picture is
+// larger than the client area.
 //
 // Extension points for derived views (all virtual):
 //   SelectRectangle, DragGrip  how a mouse drag makes and resizes the
@@ -31,6 +23,7 @@
 // twice restores the picture.
 
 #include "imaging/rastercomponent.h"
+#include "imaging/viewgeometry.h"
 #include "imaging/view/rsview.h"
 
 #include <functional>
@@ -135,10 +128,12 @@ public:
     int BitmapToScreenY(int y) const;
     int ScreenToBitmapX(int x) const;
     int ScreenToBitmapY(int y) const;
-    int OffsetX() const { return m_offsetX; }
-    int OffsetY() const { return m_offsetY; }
-    int VisibleWidth() const { return m_visibleWidth; }
-    int VisibleHeight() const { return m_visibleHeight; }
+    int OffsetX() const { return m_layout.OffsetX; }
+    int OffsetY() const { return m_layout.OffsetY; }
+    int VisibleWidth() const { return m_layout.VisibleWidth; }
+    int VisibleHeight() const { return m_layout.VisibleHeight; }
+    // The current layout with the current scroll position.
+    TViewMapping Mapping() const;
     int ZoomedWidth() const;
     int ZoomedHeight() const;
 
@@ -152,6 +147,8 @@ public:
 
     // Sets a painter to draw with the inverting pen.
     static void setInvertingPen(QPainter& painter);
+    // Draws the square outline of the grip at g (see gripSquare).
+    static void drawGrip(QPainter& painter, TViewPoint g);
 
 protected:
     QSize contentSize() const override;
@@ -163,7 +160,7 @@ protected:
     virtual void BitmapChanged() {}
     void paintBackground(QPainter& painter, const QRect& area);
     void paintSelection(QPainter& painter);
-    // Sets m_offsetX and the others from the bitmap, zoom and client size.
+    // Recomputes the offsets and the visible size from the bitmap, zoom and client size.
     void computeLayout();
     // Zooms to z keeping the bitmap point (bx, by) at client point (cx, cy).
     void zoomAbout(double z, double bx, double by, double cx, double cy);
@@ -184,7 +181,7 @@ private:
     bool m_hasSelection = false;
     TRSRect m_selection;
     int m_selectionBitmapWidth = 0, m_selectionBitmapHeight = 0; // the picture's size when it was made
-    int m_offsetX = 0, m_offsetY = 0, m_visibleWidth = 0, m_visibleHeight = 0;
+    TViewMapping m_layout; // offsets and visible size as of the last computeLayout()
 
     enum class Drag { None, Pending, Select, Grip, Scroll };
     Drag m_drag = Drag::None;
