@@ -45,6 +45,8 @@ void TAlbumData::CreateAlbumTable(const std::string& Dir)
     tb_Images.Close();
     tb_Images.SetDatabaseName(Dir);
     tb_Images.ClearIndexFiles();
+    // The order of the album open before names an index the new table has not.
+    tb_Images.SetIndexName("");
     tb_Images.SetTableName("album.dbf");
     CreateLedgerDataSet1.CreateFields = SchemaFields();
     CreateLedgerDataSet1.CreateTable();
