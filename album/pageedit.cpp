@@ -6,12 +6,12 @@
 
 void TAlbumSession::InsertPageExecute()
 {
-    Data.InsertPageRecords(CurrentPage);
+    Data().InsertPageRecords(CurrentPage);
     ClearObjects();
     // The page shown keeps its size and colour for the new page; its
     // bookmark named the page that moved on, and goes with it.
     PageData.Bookmark.clear();
-    Data.LoadBookmarks();
+    Data().LoadBookmarks();
     if (OnEnableActions)
         OnEnableActions();
 }
@@ -24,9 +24,9 @@ void TAlbumSession::DeletePageExecute()
                                        ButtonYes | ButtonCancel)
                != DialogResult::Yes)
         return;
-    Data.DeletePageRecords(CurrentPage);
+    Data().DeletePageRecords(CurrentPage);
     ClearObjects();
-    Data.LoadBookmarks();
+    Data().LoadBookmarks();
     LoadPage(CurrentPage);
 }
 
@@ -38,7 +38,7 @@ void TAlbumSession::EditDelete1Execute()
     layer.DeselectAll();
 
     std::vector<int> handles = HandlesInCreationOrder();
-    TLedgerDataSet& t = Data.tb_Images;
+    TLedgerDataSet& t = Data().tb_Images;
     FilterCurrentPage();
     for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
         const int h = *it;
@@ -49,7 +49,7 @@ void TAlbumSession::EditDelete1Execute()
         // another Folivo) the object stays on the page with its copy.
         const std::string thumb = t.FieldByName("THUMB").AsString();
         t.Delete();
-        Data.Archiver.DeleteStoredFile(2, thumb);
+        Data().Archiver.DeleteStoredFile(2, thumb);
         discardObject(h);
     }
 }

@@ -11,14 +11,14 @@
 
 void TAlbumSession::FilterCurrentPage()
 {
-    Data.tb_Images.SetFilter("Page = " + std::to_string(CurrentPage));
-    Data.tb_Images.SetFiltered(true);
+    Data().tb_Images.SetFilter("Page = " + std::to_string(CurrentPage));
+    Data().tb_Images.SetFiltered(true);
 }
 
 void TAlbumSession::ApplyPageData(const TPageData& PD)
 {
     PageData = PD;
-    const TPageGeometry& g = Data.Geometry;
+    const TPageGeometry& g = Data().Geometry;
     TRasterBitmap& page = Surface.PageBitmap();
     page.allocate(std::max(1, g.MMToPixelsX(PD.Width)), std::max(1, g.MMToPixelsY(PD.Height)),
                   TPixelFormat::pf24bit, false);
@@ -65,12 +65,12 @@ void TAlbumSession::LoadPage(int Page)
 {
     ClearObjects();
     TPageData PD;
-    if (!Data.ReadPageData(Page, PD))
-        Data.WritePageData(Page, PD);
+    if (!Data().ReadPageData(Page, PD))
+        Data().WritePageData(Page, PD);
     ApplyPageData(PD);
 
-    const TPageGeometry& g = Data.Geometry;
-    TLedgerDataSet& t = Data.tb_Images;
+    const TPageGeometry& g = Data().Geometry;
+    TLedgerDataSet& t = Data().tb_Images;
     t.SetFilter("Page = " + std::to_string(Page));
     t.SetFiltered(true);
     // The records are read first: placing may take a while, and nothing of
@@ -108,7 +108,7 @@ int TAlbumSession::PlaceObject(const std::string& Image, const std::string& Thum
     bool loaded = false;
     try {
         RasterIO1.SetAttachedBitmap(&B);
-        RasterIO1.LoadFromFile(Data.Archiver.FullPath(2, Thumb));
+        RasterIO1.LoadFromFile(Data().Archiver.FullPath(2, Thumb));
         loaded = !RasterIO1.Failed() && !B.empty();
     } catch (const std::exception&) {
         loaded = false;
@@ -123,7 +123,7 @@ int TAlbumSession::PlaceObject(const std::string& Image, const std::string& Thum
     } else {
         // Made anew from the stored file.
         try {
-            const std::string file = Data.Archiver.FullPath(1, Image);
+            const std::string file = Data().Archiver.FullPath(1, Image);
             if (M->IsText) {
                 renderCaptionCopy(file, B);
                 rect.Width = B.width();
@@ -136,7 +136,7 @@ int TAlbumSession::PlaceObject(const std::string& Image, const std::string& Thum
                 rect.Height = B.height();
             }
             RasterIO1.SetAttachedBitmap(&B);
-            RasterIO1.SaveToFileBMP(Data.Archiver.FullPath(2, Thumb));
+            RasterIO1.SaveToFileBMP(Data().Archiver.FullPath(2, Thumb));
             RasterIO1.SetAttachedBitmap(nullptr);
         } catch (const std::exception& e) {
             RasterIO1.SetAttachedBitmap(nullptr);
@@ -180,7 +180,7 @@ TPageRect TAlbumSession::DefaultPosition(int CascadeIndex) const
 {
     if (CascadeIndex == -1)
         return {10, 10, 40, -1};
-    const TPageGeometry& g = Data.Geometry;
+    const TPageGeometry& g = Data().Geometry;
     const double x = 10.0 + 10.0 * CascadeIndex;
     return {g.MMToPixelsX(x), g.MMToPixelsY(x), g.MMToPixelsX(80), -1};
 }
@@ -191,7 +191,7 @@ int TAlbumSession::AddToPage(const std::string& Image, int CascadeIndex)
     // the placing below reports it.
     std::string Thumb;
     try {
-        const std::string number = Data.Archiver.StoreFile(2, "");
+        const std::string number = Data().Archiver.StoreFile(2, "");
         if (!number.empty())
             Thumb = number + ".bmp";
     } catch (const std::exception&) {
@@ -202,11 +202,11 @@ int TAlbumSession::AddToPage(const std::string& Image, int CascadeIndex)
         return -1;
     TfvMoreInfo& M = *MoreInfo(h);
     TVectLayer& layer = Layer();
-    TLedgerDataSet& t = Data.tb_Images;
+    TLedgerDataSet& t = Data().tb_Images;
     // An object whose record cannot be written is taken off the page again,
     // so the page never shows what the album does not hold.
     try {
-        M.PK = std::stoi(Data.Archiver.NextNumber(1, "ImagePK.cnt"));
+        M.PK = std::stoi(Data().Archiver.NextNumber(1, "ImagePK.cnt"));
         t.Append();
         try {
             t.FieldByName("PK").SetAsInteger(M.PK);
@@ -219,7 +219,7 @@ int TAlbumSession::AddToPage(const std::string& Image, int CascadeIndex)
     } catch (...) {
         const std::string thumb = M.Thumb;
         discardObject(h);
-        Data.Archiver.DeleteStoredFile(2, thumb);
+        Data().Archiver.DeleteStoredFile(2, thumb);
         throw;
     }
     return h;
@@ -227,8 +227,8 @@ int TAlbumSession::AddToPage(const std::string& Image, int CascadeIndex)
 
 void TAlbumSession::WriteObjectRecord(int Left, int Top, int Width, int Height, const TfvMoreInfo& M, int Page)
 {
-    const TPageGeometry& g = Data.Geometry;
-    TLedgerDataSet& t = Data.tb_Images;
+    const TPageGeometry& g = Data().Geometry;
+    TLedgerDataSet& t = Data().tb_Images;
     t.FieldByName("LEFT").SetAsFloat(g.PixelsToMMX(Left));
     t.FieldByName("TOP").SetAsFloat(g.PixelsToMMY(Top));
     t.FieldByName("WIDTH").SetAsFloat(g.PixelsToMMX(Width));
@@ -251,7 +251,7 @@ void TAlbumSession::remakePageCopy(int Handle, TfvMoreInfo& M)
     int ow = B.width(), oh = B.height();
     // A caption's file is no picture: its current rendering is stretched.
     if (!M.IsText)
-        LoadPhotoAtLeast(RasterIO1, Data.Archiver.FullPath(1, M.Image), width, 0, B, ow, oh);
+        LoadPhotoAtLeast(RasterIO1, Data().Archiver.FullPath(1, M.Image), width, 0, B, ow, oh);
     B = resampleBitmap(B, width, ProportionalHeight(ow, oh, width), TResampleFilter::rfNone);
     RasterIO1.SetAttachedBitmap(&B);
     struct Detach
@@ -259,7 +259,7 @@ void TAlbumSession::remakePageCopy(int Handle, TfvMoreInfo& M)
         TRasterIO& io;
         ~Detach() { io.SetAttachedBitmap(nullptr); }
     } detach{RasterIO1};
-    RasterIO1.SaveToFileBMP(Data.Archiver.FullPath(2, M.Thumb));
+    RasterIO1.SaveToFileBMP(Data().Archiver.FullPath(2, M.Thumb));
     layer.SetObjectBitmap(Handle, &B);
     M.ThumbWidth = layer.GetObjectWidth(Handle);
     M.ThumbHeight = layer.GetObjectHeight(Handle);
@@ -268,7 +268,7 @@ void TAlbumSession::remakePageCopy(int Handle, TfvMoreInfo& M)
 void TAlbumSession::WriteLayoutExecute()
 {
     if (PageData.Width != 0)
-        Data.WritePageData(CurrentPage, PageData);
+        Data().WritePageData(CurrentPage, PageData);
     TVectLayer& layer = Layer();
     std::vector<int> changed;
     for (int h : HandlesInCreationOrder())
@@ -280,7 +280,7 @@ void TAlbumSession::WriteLayoutExecute()
     const int n = static_cast<int>(changed.size());
     if (OnLayoutProgress)
         OnLayoutProgress(0, n);
-    TLedgerDataSet& t = Data.tb_Images;
+    TLedgerDataSet& t = Data().tb_Images;
     // Only records of the page shown are written.
     FilterCurrentPage();
     int done = 0;

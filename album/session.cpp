@@ -5,8 +5,16 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
+#include <stdexcept>
+
 TAlbumSession::TAlbumSession(TAlbumData& data, TPageSurface& surface)
-    : Data(data), Surface(surface)
+    : TAlbumSession(surface)
+{
+    m_data = &data;
+}
+
+TAlbumSession::TAlbumSession(TPageSurface& surface)
+    : Surface(surface)
 {
     PageData.Width = 0;
     PageData.Height = 0;
@@ -19,6 +27,13 @@ TAlbumSession::~TAlbumSession()
     // The layer may outlive the session (a window's canvas): it keeps no
     // pointer to a record freed here.
     ClearObjects();
+}
+
+TAlbumData& TAlbumSession::Data() const
+{
+    if (!m_data)
+        throw std::logic_error("The album session has no album data attached.");
+    return *m_data;
 }
 
 void TAlbumSession::loadProgress(int percent)
@@ -37,20 +52,20 @@ void TAlbumSession::OpenAlbumFile(const std::string& FileName)
     // before: the table of the album shown before is already closed.
     AlbumOpen = false;
     try {
-        AlbumOpen = Data.OpenAlbumTable(Album.GetPath(apDataBase));
+        AlbumOpen = Data().OpenAlbumTable(Album.GetPath(apDataBase));
     } catch (...) {
-        Data.Archiver.ClearPlaces();
+        Data().Archiver.ClearPlaces();
         if (OnEnableActions)
             OnEnableActions();
         throw;
     }
-    Data.Archiver.ClearPlaces();
+    Data().Archiver.ClearPlaces();
     if (OnEnableActions)
         OnEnableActions();
     if (!AlbumOpen)
         return;
-    Data.Archiver.AddPlace(1, Album.GetPath(apImages));
-    Data.Archiver.AddPlace(2, Album.GetPath(apThumbs));
+    Data().Archiver.AddPlace(1, Album.GetPath(apImages));
+    Data().Archiver.AddPlace(2, Album.GetPath(apThumbs));
     if (OnWriteSettings)
         OnWriteSettings();
     // Nothing of the album shown before is written into this one.
@@ -59,7 +74,7 @@ void TAlbumSession::OpenAlbumFile(const std::string& FileName)
     PageData.Height = 0;
     PageData.Color = 0xFFFFFF;
     GotoPage(1);
-    Data.LoadBookmarks();
+    Data().LoadBookmarks();
 }
 
 bool TAlbumSession::NewAlbumExecute()
@@ -77,7 +92,7 @@ bool TAlbumSession::NewAlbumExecute()
             continue;
         if (r != AlbumCreated)
             return false;
-        Data.CreateAlbumTable(Album.GetPath(apDataBase));
+        Data().CreateAlbumTable(Album.GetPath(apDataBase));
         OpenAlbumFile(Album.GetPath(apAlbumFile));
         return true;
     }
@@ -114,7 +129,7 @@ void TAlbumSession::QuickstartExecute(const std::string& ProgramDirectory)
         return;
     }
     if (Album.CreateAlbum(dir + "QuickStart.fvb") == AlbumCreated) {
-        Data.CreateAlbumTable(Album.GetPath(apDataBase));
+        Data().CreateAlbumTable(Album.GetPath(apDataBase));
         OpenAlbumFile(Album.GetPath(apAlbumFile));
     }
 }

@@ -84,11 +84,17 @@ class TAlbumSession
 {
 public:
     TAlbumSession(TAlbumData& Data, TPageSurface& Surface);
+    // A session whose album data is attached later (the main window is made
+    // before the data module that holds the table).
+    explicit TAlbumSession(TPageSurface& Surface);
     ~TAlbumSession();
     TAlbumSession(const TAlbumSession&) = delete;
     TAlbumSession& operator=(const TAlbumSession&) = delete;
 
-    TAlbumData& Data;
+    void AttachData(TAlbumData& Data) { m_data = &Data; }
+    // The album's table, store and bookmarks; a command run before they are
+    // attached is a programming error (std::logic_error).
+    TAlbumData& Data() const;
     TPageSurface& Surface;
     TAlbum Album;
     bool AlbumOpen = false;
@@ -190,5 +196,6 @@ private:
     // Renders a caption file into B at the page's scale (sizing B to it).
     void renderCaptionCopy(const std::string& File, TRasterBitmap& B);
 
+    TAlbumData* m_data = nullptr;
     std::vector<std::unique_ptr<TfvMoreInfo>> m_infos; // one per object on the page
 };

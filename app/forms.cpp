@@ -36,6 +36,7 @@ void CreateForms(const QString& versionFile)
     frmMain = new TfrmMain(versionFile);
     forms().append(frmMain);
     create(dm1, frmMain);
+    frmMain->Session.AttachData(*dm1);
     create(frmShowImage, frmMain);
     create(frmAlign, frmMain);
     create(frmProperties, frmMain);
