@@ -61,13 +61,18 @@ std::vector<int> TAlbumSession::HandlesInCreationOrder()
     return handles;
 }
 
-void TAlbumSession::LoadPage(int Page)
+void TAlbumSession::ShowPageRecord(int Page)
 {
-    ClearObjects();
     TPageData PD;
     if (!Data().ReadPageData(Page, PD))
         Data().WritePageData(Page, PD);
     ApplyPageData(PD);
+}
+
+void TAlbumSession::LoadPage(int Page)
+{
+    ClearObjects();
+    ShowPageRecord(Page);
 
     const TPageGeometry& g = Data().Geometry;
     TLedgerDataSet& t = Data().tb_Images;

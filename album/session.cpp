@@ -77,6 +77,17 @@ void TAlbumSession::OpenAlbumFile(const std::string& FileName)
     Data().LoadBookmarks();
 }
 
+void TAlbumSession::OpenAlbumForScript(const std::string& FileName)
+{
+    ClearObjects();
+    AlbumOpen = false;
+    Album.ReadAlbumFile(FileName);
+    Data().Archiver.ClearPlaces();
+    AlbumOpen = Data().OpenAlbumTable(Album.GetPath(apDataBase));
+    Data().Archiver.AddPlace(1, Album.GetPath(apImages));
+    Data().Archiver.AddPlace(2, Album.GetPath(apThumbs));
+}
+
 bool TAlbumSession::NewAlbumExecute()
 {
     for (;;) {

@@ -118,6 +118,9 @@ public:
     // before is dropped unsaved. Errors (a damaged album file, a table that
     // cannot be opened) are raised; after a table error no album is open.
     void OpenAlbumFile(const std::string& FileName);
+    // Opens the album of an album file for work without a window: its table
+    // and store, no page shown and nothing remembered (folivo-cli).
+    void OpenAlbumForScript(const std::string& FileName);
     // Asks for a new album file (Retry asks again) and opens the new album.
     // False when cancelled.
     bool NewAlbumExecute();
@@ -135,6 +138,9 @@ public:
     // Ignored without an album and outside 1..20.
     void GotoPage(int Page);
     void LoadPage(int Page);
+    // The page's record (written with the defaults when the page has none)
+    // becomes the page shown: PageData and the page bitmap.
+    void ShowPageRecord(int Page);
     void ApplyPageData(const TPageData& PD);
     // Takes every object off the page.
     void ClearObjects();

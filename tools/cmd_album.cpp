@@ -4,6 +4,7 @@
 
 #include "album/albumdef.h"
 #include "album/albumtable.h"
+#include "album/session.h"
 #include "dbase/ndxfile.h"
 #include "platform/dialogs.h"
 #include "platform/osfile.h"
@@ -18,13 +19,23 @@
 namespace {
 
 const char* const Usage =
-    "Usage: folivo-cli album COMMAND ALBUM.fvb\n\n"
+    "Usage: folivo-cli album COMMAND ALBUM.fvb [ARGUMENTS]\n\n"
     "  create ALBUM.fvb    a new album: the folder ALBUM with Database, Images, Thumbs,\n"
     "                      the table, its index and the album file\n"
     "  info ALBUM.fvb      pages with their size, colour and bookmark, objects per page,\n"
     "                      and the counters\n"
     "  check ALBUM.fvb     table and index, stored files and counters (status 0 when sound)\n"
-    "  reindex ALBUM.fvb   remove deleted records for good and rebuild the index\n";
+    "  reindex ALBUM.fvb   remove deleted records for good and rebuild the index\n"
+    "  add ALBUM.fvb --page N FILE...\n"
+    "                      store each photo (or caption file, *.txt) in the album and place\n"
+    "                      it on page N (1 to 20) as the photo browser's Add does: 80 mm\n"
+    "                      wide, cascading from (10 mm, 10 mm) in 10 mm steps\n"
+    "  page ALBUM.fvb N [--bookmark TEXT] [--color C] [--width MM] [--height MM]\n"
+    "                      the page's record and one line per object (key, kind, place\n"
+    "                      and size in mm, full size in pixels, stored files); the options\n"
+    "                      change the page record (C: #RRGGBB or the decimal colour value)\n"
+    "  delete-page ALBUM.fvb N\n"
+    "                      delete page N with its objects; later pages move down one\n";
 
 // Every question the library would ask is answered with its first button
 // (Cancel where one is offered) and its text printed, so nothing waits.
@@ -279,15 +290,198 @@ int reindex(const std::string& file)
     return ExitOk;
 }
 
+// A page number 1 to 20, or nullopt.
+std::optional<int> pageNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int page = std::stoi(text);
+    if (page < 1 || page > MaxAlbumPage)
+        return std::nullopt;
+    return page;
+}
+
+// A session on the album of an album file, without a window.
+struct ScriptSession
+{
+    TAlbumData data;
+    TPlainPageSurface surface;
+    TAlbumSession session{data, surface};
+
+    explicit ScriptSession(const std::string& file) { session.OpenAlbumForScript(file); }
+};
+
+std::string mm(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+int add(const std::vector<std::string>& args)
+{
+    // add ALBUM --page N FILE...
+    if (args.size() < 4 || args[1] != "--page" || !pageNumber(args[2])) {
+        std::cerr << "folivo-cli album add: ALBUM.fvb --page N FILE... (N from 1 to 20)\n";
+        return ExitUsage;
+    }
+    for (size_t i = 3; i < args.size(); ++i)
+        if (!fileExists(args[i])) {
+            std::cerr << "folivo-cli album add: " << args[i] << " is not a file\n";
+            return ExitFailure;
+        }
+    ScriptSession s(args[0]);
+    TAlbumSession& session = s.session;
+    session.CurrentPage = *pageNumber(args[2]);
+    session.ShowPageRecord(session.CurrentPage);
+    int failed = 0;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const std::string image = s.data.Archiver.StoreFile(1, args[i]);
+        const int h = session.AddToPage(image, int(i - 3));
+        if (h == -1) {
+            // Nothing refers to the copy of a file that could not be placed.
+            s.data.Archiver.DeleteStoredFile(1, image);
+            std::cerr << "folivo-cli album add: " << args[i] << " was not placed\n";
+            ++failed;
+            continue;
+        }
+        const TfvMoreInfo& M = *session.MoreInfo(h);
+        const TPageGeometry& g = s.data.Geometry;
+        TVectLayer& layer = session.Layer();
+        std::cout << args[i] << ": page " << session.CurrentPage << ", PK " << M.PK << ", "
+                  << (M.IsText ? "caption" : "photo") << " at " << mm(g.PixelsToMMX(layer.GetObjectLeft(h))) << ", "
+                  << mm(g.PixelsToMMY(layer.GetObjectTop(h))) << " mm, "
+                  << mm(g.PixelsToMMX(layer.GetObjectWidth(h))) << " x "
+                  << mm(g.PixelsToMMY(layer.GetObjectHeight(h))) << " mm, Images/" << M.Image << ", Thumbs/"
+                  << M.Thumb << "\n";
+    }
+    return failed ? ExitFailure : ExitOk;
+}
+
+// A colour as #RRGGBB or the program's decimal value (red in the low byte).
+std::optional<uint32_t> colourValue(const std::string& text)
+{
+    if (text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
+        return uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    }
+    try {
+        const uint32_t v = PageColorFromText(text);
+        if (v <= 0xFFFFFF)
+            return v;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// A page size in millimetres the page record's field holds.
+std::optional<double> millimetres(const std::string& text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v > 0) || v > 9999999.99)
+        return std::nullopt;
+    return v;
+}
+
+int page(const std::vector<std::string>& args)
+{
+    // page ALBUM N [--bookmark TEXT] [--color C] [--width MM] [--height MM]
+    const char* usage = "folivo-cli album page: ALBUM.fvb N [--bookmark TEXT] [--color C] [--width MM] [--height MM]\n";
+    if (args.size() < 2 || !pageNumber(args[1]) || args.size() % 2 != 0) {
+        std::cerr << usage;
+        return ExitUsage;
+    }
+    const int n = *pageNumber(args[1]);
+    std::optional<std::string> bookmark;
+    std::optional<uint32_t> colour;
+    std::optional<double> width, height;
+    for (size_t i = 2; i + 1 < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--bookmark") {
+            bookmark = value;
+        } else if (option == "--color") {
+            if (!(colour = colourValue(value))) {
+                std::cerr << "folivo-cli album page: " << value << " is no colour (#RRGGBB or 0 to 16777215)\n";
+                return ExitUsage;
+            }
+        } else if (option == "--width" || option == "--height") {
+            const auto v = millimetres(value);
+            if (!v) {
+                std::cerr << "folivo-cli album page: " << value << " is no page size in millimetres\n";
+                return ExitUsage;
+            }
+            (option == "--width" ? width : height) = v;
+        } else {
+            std::cerr << usage;
+            return ExitUsage;
+        }
+    }
+    ScriptSession s(args[0]);
+    TAlbumData& data = s.data;
+    TPageData pd;
+    bool exists = data.ReadPageData(n, pd);
+    if (bookmark || colour || width || height) {
+        // As the inspector's Page tab and Save Layout change the page.
+        if (bookmark)
+            pd.Bookmark = *bookmark;
+        if (colour)
+            pd.Color = *colour;
+        if (width)
+            pd.Width = *width;
+        if (height)
+            pd.Height = *height;
+        data.WritePageData(n, pd);
+        exists = data.ReadPageData(n, pd);
+    }
+    std::cout << "page " << n << ": " << mm(pd.Width) << " x " << mm(pd.Height) << " mm, colour " << pd.Color << " ("
+              << colorText(pd.Color) << ")";
+    if (!pd.Bookmark.empty())
+        std::cout << ", bookmark \"" << pd.Bookmark << "\"";
+    if (!exists)
+        std::cout << " (no page record yet: the defaults)";
+    std::cout << "\nPK\tKIND\tLEFT\tTOP\tWIDTH\tHEIGHT\tOWIDTH\tOHEIGHT\tIMAGE\tTHUMB\n";
+    s.session.CurrentPage = n;
+    s.session.FilterCurrentPage();
+    TLedgerDataSet& t = data.tb_Images;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const std::string image = t.FieldByName("IMAGE").AsString();
+        std::cout << t.FieldByName("PK").AsInteger() << "\t"
+                  << (TfvMoreInfo::IsCaptionName(image) ? "caption" : "photo") << "\t"
+                  << mm(t.FieldByName("LEFT").AsFloat()) << "\t" << mm(t.FieldByName("TOP").AsFloat()) << "\t"
+                  << mm(t.FieldByName("WIDTH").AsFloat()) << "\t" << mm(t.FieldByName("HEIGHT").AsFloat()) << "\t"
+                  << t.FieldByName("OWIDTH").AsInteger() << "\t" << t.FieldByName("OHEIGHT").AsInteger() << "\t"
+                  << image << "\t" << t.FieldByName("THUMB").AsString() << "\n";
+    }
+    return ExitOk;
+}
+
+int deletePage(const std::vector<std::string>& args)
+{
+    if (args.size() != 2 || !pageNumber(args[1])) {
+        std::cerr << "folivo-cli album delete-page: ALBUM.fvb N (N from 1 to 20)\n";
+        return ExitUsage;
+    }
+    const int n = *pageNumber(args[1]);
+    ScriptSession s(args[0]);
+    s.session.CurrentPage = n;
+    s.session.FilterCurrentPage();
+    long objects = 0;
+    TLedgerDataSet& t = s.data.tb_Images;
+    for (t.First(); !t.Eof(); t.Next())
+        ++objects;
+    s.data.DeletePageRecords(n);
+    std::cout << "deleted page " << n << " with " << objects << (objects == 1 ? " object" : " objects")
+              << "; the pages after it moved down one\n";
+    return ExitOk;
+}
+
 int run(const std::vector<std::string>& args)
 {
     if (!args.empty()) {
         if (const CliSubcommand* sub = findCliSubcommand("album", args[0]))
             return sub->run(std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    if (args.size() != 2) {
-        std::cerr << Usage << cliSubcommandUsage("album");
-        return ExitUsage;
     }
     PrintingDialogs dialogs;
     Dialogs* previous = Dialogs::install(&dialogs);
@@ -296,6 +490,19 @@ int run(const std::vector<std::string>& args)
         Dialogs* previous;
         ~Restore() { Dialogs::install(previous); }
     } restore{previous};
+    if (!args.empty()) {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "add")
+            return add(rest);
+        if (args[0] == "page")
+            return page(rest);
+        if (args[0] == "delete-page")
+            return deletePage(rest);
+    }
+    if (args.size() != 2) {
+        std::cerr << Usage << cliSubcommandUsage("album");
+        return ExitUsage;
+    }
     const std::string& command = args[0];
     const std::string& file = args[1];
     if (command == "create")
@@ -310,6 +517,7 @@ int run(const std::vector<std::string>& args)
     return ExitUsage;
 }
 
-const CliRegistrar registrar({"album", "album folders: create, info, check, reindex", Usage, run});
+const CliRegistrar registrar(
+    {"album", "album folders: create, info, check, reindex, add, page, delete-page", Usage, run});
 
 } // namespace
