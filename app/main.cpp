@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/welcome.h"
 #include "canvas/fvrsvect.h"
+#include "canvas/layer/vectlayer.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qtstring.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -169,6 +171,7 @@ TfrmMain::TfrmMain(const QString& versionFile, QWidget* parent)
 
     RasterVect1 = new TfvRSVect(central);
     layout->addWidget(RasterVect1, 1);
+    setUpCanvas();
     setCentralWidget(central);
 
     ActionList1 = new QObject(this);
@@ -202,6 +205,33 @@ TfrmMain::~TfrmMain()
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
     FormDestroy();
+}
+
+void TfrmMain::setUpCanvas()
+{
+    RasterVect1->SetBackground(0xFFFFFF);
+    RasterVect1->SetBackgroundStyle(rsbsChessboard);
+    RasterVect1->SetCenter(true);
+    RasterVect1->SetScrollBars(ssBoth);
+    RasterVect1->SetSelectionBase(rssbBitmap);
+    RasterVect1->SetMouseInteract(miSelect);
+    RasterVect1->FloatPrecision = 12;
+    // A new object starts with the program's icon until it is given its own bitmap.
+    QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(icon.rect(), folivoGlyph("folivo").pixmap(64, 64));
+    }
+    const TRasterBitmap iconBitmap = bitmapFromImage(icon);
+    RasterVect1->Layer().SetObjectBitmap(TemplateHandle, &iconBitmap);
+
+    RasterVect1->OnMouseUp = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint p) {
+        runGuarded([&] { RasterVect1MouseUp(button, shift, p.x(), p.y()); });
+    };
+    RasterVect1->OnDblClick = [this] { runGuarded([this] { RasterVect1DblClick(); }); };
+    RasterVect1->Layer().OnSelectObject = [this] { RasterVect1SelectObject(); };
 }
 
 void TfrmMain::buildActions()
@@ -500,14 +530,26 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
         auto* w = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         const bool first = w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this);
-        if (first && w->window() == this && !key->isAutoRepeat())
-            runGuarded([this, key] { FormKeyUp(key->key()); });
+        if (first && w->window() == this && !key->isAutoRepeat()) {
+            const bool nudged = m_nudgeKeys.removeAll(key->key()) > 0;
+            if (!nudged)
+                runGuarded([this, key] { FormKeyUp(key->key(), key->modifiers()); });
+        }
+    } else if (event->type() == QEvent::KeyPress && watched == RasterVect1) {
+        // An arrow pressed with Alt nudged the selection: its release turns
+        // no page, even when Alt is let go first.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & Qt::AltModifier) && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)
+            && !m_nudgeKeys.contains(key->key()))
+            m_nudgeKeys.append(key->key());
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::FormKeyUp(int key)
+void TfrmMain::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && (modifiers & Qt::AltModifier))
+        return;
     switch (key) {
     case Qt::Key_Escape: SetFullScreen(false); break;
     case Qt::Key_Left: GotoPage(CurrentPage - 1); break;
@@ -573,6 +615,33 @@ void TfrmMain::SnaptoObjects1Click()
 {
     RasterVect1->SnapToObjects = !RasterVect1->SnapToObjects;
     menuItem("SnaptoObjects1")->setChecked(RasterVect1->SnapToObjects);
+}
+
+void TfrmMain::RasterVect1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (Button != Qt::RightButton)
+        return;
+    // The stored rectangles decide, highest handle first, whatever the
+    // stacking and style; with several objects selected the hit one joins them.
+    TVectLayer& layer = RasterVect1->Layer();
+    const int h = layer.TopObjectAt(RasterVect1->ScreenToBitmapX(X), RasterVect1->ScreenToBitmapY(Y));
+    if (h == NoObject)
+        return;
+    if (layer.SelectedCount() <= 1)
+        layer.DeselectAll();
+    layer.SelectObject(h);
+    RasterVect1->viewport()->update();
+    PopupMenu1->popup(RasterVect1->viewport()->mapToGlobal(QPoint(X, Y)));
+}
+
+void TfrmMain::RasterVect1DblClick()
+{
+    action("EditObject")->trigger();
+}
+
+void TfrmMain::RasterVect1SelectObject()
+{
+    EnableActions();
 }
 
 void TfrmMain::About1Click()

@@ -113,13 +113,20 @@ public:
     void RasterVect1SelectObject();
     void RasterVect1VectorialChanged();
     void FormActivate();
-    void FormKeyUp(int key);
+    // Key releases; Left and Right turn pages unless Alt is held (Alt with
+    // an arrow nudges the selected objects on the canvas).
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers = {});
     void ComboBox1Click();
     void ComboBox2Click(QAction* sender);
     void ComboBox3Click();
     void Bookmarks1Click();
     void View1Click();
     void SnaptoObjects1Click();
+    // The canvas: the right button selects the object under the mouse and
+    // opens the object menu there; a double click edits the object.
+    void RasterVect1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void RasterVect1DblClick();
+    void RasterVect1SelectObject();
     void About1Click();
     void PreviousPageExecute();
     void NextPageExecute();
@@ -144,6 +151,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setUpCanvas();
     void buildActions();
     void buildToolbar();
     void buildMenus();
@@ -162,6 +170,7 @@ private:
     QHash<QString, QMenu*> m_menus;
     Qt::WindowStates m_stateBeforeFullScreen = Qt::WindowMaximized;
     QWidget* m_clipboardSource = nullptr;
+    QList<int> m_nudgeKeys; // arrows pressed with Alt: their release turns no page
 };
 
 extern TfrmMain* frmMain;

@@ -1,24 +1,26 @@
 #pragma once
-// The page canvas: shows the page bitmap with its photo and caption objects,
-// and the mouse rules for selecting, moving, resizing and snapping them.
+// TfvRSVect: the page canvas of the main window. A TRasterVect whose mouse
+// follows the page canvas's rules (TfvVectInteraction): moved and resized
+// objects are marked "CHG", moves snap to the corners of other objects and
+// optionally to a 10-pixel grid, and resizing a photo keeps its proportions.
+// The settings below are those rules' own fields, so the window, the layer's
+// users and tests all see the same values.
 
-#include <QWidget>
+#include "canvas/rsvect.h"
 
-class TfvRSVect : public QWidget
+class TfvRSVect : public TRasterVect
 {
     Q_OBJECT
 public:
     explicit TfvRSVect(QWidget* parent = nullptr);
 
-    bool SnapToObjects = true;          // moved objects snap to the corners of others
-    bool KeepBitMapAspectRatio = true;  // resizing keeps a photo's proportions
-    bool SnaptoGrid = false;            // moved objects snap to a 10-pixel grid
-    int SnapDistance = 0;               // set by the main window's "Snap distance" box
+    TfvVectInteraction& Rules() { return static_cast<TfvVectInteraction&>(Mouse()); }
 
-    // Objects on the page and the selected ones.
-    int ObjectCount() const { return 0; }
-    int SelectedCount() const { return 0; }
+    bool& SnapToObjects;         // moved objects snap to the corners of others
+    bool& KeepBitMapAspectRatio; // resizing keeps a photo's proportions
+    bool& SnaptoGrid;            // moved objects snap to a 10-pixel grid
+    int& SnapDistance;           // set by the main window's "Snap distance" box
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Moves h delta places up (positive) or down in the stacking, held to the ends.
+    void ShiftInZOrder(int h, int delta) { Layer().ShiftInZOrder(h, delta); }
 };
