@@ -42,6 +42,21 @@
 
 TfrmMain* frmMain = nullptr;
 
+TVectLayer& TCanvasSurface::Layer()
+{
+    return Canvas->Layer();
+}
+
+TRasterBitmap& TCanvasSurface::PageBitmap()
+{
+    return Canvas->Bitmap();
+}
+
+void TCanvasSurface::PageBitmapChanged()
+{
+    Canvas->Update();
+}
+
 namespace {
 
 // The window's handlers by name, as the action table names them.
@@ -170,6 +185,7 @@ TfrmMain::TfrmMain(const QString& versionFile, QWidget* parent)
     layout->addWidget(Panel1);
 
     RasterVect1 = new TfvRSVect(central);
+    PageSurface.Canvas = RasterVect1;
     layout->addWidget(RasterVect1, 1);
     setUpCanvas();
     setCentralWidget(central);
@@ -428,15 +444,17 @@ void TfrmMain::connectSession()
             ComboBox1->addItem(text);
         ComboBox1->setCurrentIndex(ComboBox1->findText(text));
     };
-    Session.OnPageDataApplied = [this](const TPageData&) { RasterVect1->update(); };
+    // In the full-screen view the page's colour surrounds the page.
+    Session.OnPageDataApplied = [this](const TPageData& pd) {
+        if (FullScreen)
+            RasterVect1->SetBackground(pd.Color);
+    };
     Session.OnLoadProgress = [this](int percent) { Small->setValue(percent); };
     Session.OnLayoutProgress = [this](int position, int maximum) {
         Big->setMaximum(qMax(1, maximum));
         Big->setValue(position);
     };
-    TVectLayer& layer = Session.Layer();
-    layer.OnSelectObject = [this] { runGuarded([this] { RasterVect1SelectObject(); }); };
-    layer.OnVectorialChanged = [this] { runGuarded([this] { RasterVect1VectorialChanged(); }); };
+    Session.Layer().OnVectorialChanged = [this] { runGuarded([this] { RasterVect1VectorialChanged(); }); };
 }
 
 QAction* TfrmMain::action(const QString& name) const
@@ -535,6 +553,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             if (!nudged)
                 runGuarded([this, key] { FormKeyUp(key->key(), key->modifiers()); });
         }
+    } else if (event->type() == QEvent::Resize && watched == RasterVect1 && FullScreen) {
+        // The full-screen page keeps fitting the screen as the window grows to it.
+        RasterVect1->Fit();
     } else if (event->type() == QEvent::KeyPress && watched == RasterVect1) {
         // An arrow pressed with Alt nudged the selection: its release turns
         // no page, even when Alt is let go first.
@@ -639,11 +660,6 @@ void TfrmMain::RasterVect1DblClick()
     action("EditObject")->trigger();
 }
 
-void TfrmMain::RasterVect1SelectObject()
-{
-    EnableActions();
-}
-
 void TfrmMain::About1Click()
 {
     if (frmAbout)
@@ -679,8 +695,17 @@ void TfrmMain::SetFullScreen(bool on)
         if (!(windowState() & Qt::WindowFullScreen))
             m_stateBeforeFullScreen = windowState();
         setWindowState(windowState() | Qt::WindowFullScreen);
-    } else if (windowState() & Qt::WindowFullScreen) {
-        setWindowState(m_stateBeforeFullScreen & ~Qt::WindowFullScreen);
+        RasterVect1->SetBackground(PageData.Color);
+        RasterVect1->SetBackgroundStyle(rsbsSolid);
+        RasterVect1->setFrameShape(QFrame::NoFrame);
+        RasterVect1->Fit();
+    } else {
+        if (windowState() & Qt::WindowFullScreen)
+            setWindowState(m_stateBeforeFullScreen & ~Qt::WindowFullScreen);
+        RasterVect1->SetBackground(0xFFFFFF);
+        RasterVect1->SetBackgroundStyle(rsbsChessboard);
+        RasterVect1->setFrameShape(QFrame::StyledPanel);
+        RasterVect1->SetZoom(100);
     }
 }
 

@@ -26,6 +26,17 @@ class QProgressBar;
 class QToolButton;
 class TfvRSVect;
 
+// The page canvas as the album session's page surface: its layer of objects
+// over its picture.
+class TCanvasSurface : public TPageSurface
+{
+public:
+    TfvRSVect* Canvas = nullptr;
+    TVectLayer& Layer() override;
+    TRasterBitmap& PageBitmap() override;
+    void PageBitmapChanged() override;
+};
+
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
@@ -59,7 +70,7 @@ public:
     QObject* ActionList1;
 
     // The album session: the album, the page shown and their commands.
-    TPlainPageSurface PageSurface;
+    TCanvasSurface PageSurface;
     TAlbumSession Session{PageSurface};
 
     // State (the album's lives in the session).
@@ -126,7 +137,6 @@ public:
     // opens the object menu there; a double click edits the object.
     void RasterVect1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void RasterVect1DblClick();
-    void RasterVect1SelectObject();
     void About1Click();
     void PreviousPageExecute();
     void NextPageExecute();
