@@ -1,6 +1,7 @@
 // Showing a page from the table, placing photos and captions, and writing
 // the layout back.
 #include "album/pagecopy.h"
+#include "caption/rendercaption.h"
 #include "imaging/resample.h"
 #include "album/session.h"
 
@@ -176,9 +177,13 @@ int TAlbumSession::addObject(const TPageRect& Rect, std::unique_ptr<TfvMoreInfo>
     return h;
 }
 
-void TAlbumSession::renderCaptionCopy(const std::string& File, TRasterBitmap&)
+void TAlbumSession::renderCaptionCopy(const std::string& File, TRasterBitmap& B)
 {
-    throw std::runtime_error("The caption " + File + " cannot be shown: captions are not rendered yet.");
+    // A caption file that is not there would render as an empty default
+    // caption: that is an error here, as a missing photo is.
+    if (!fileExists(File))
+        throw std::runtime_error("Cannot open file " + File);
+    RenderCaption(File, B, Data().Geometry.ScaleY);
 }
 
 TPageRect TAlbumSession::DefaultPosition(int CascadeIndex) const

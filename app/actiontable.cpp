@@ -56,7 +56,7 @@ const QList<ActionRow>& mainActionRows()
         {"AlignDistribute", "Layout", "Align && Distribute...", "Align & Distribute...", "", "align", "", Any,
          "align and distribute"},
         {"AddImages", "Layout", "Add Photos...", "Add Photos...", "", "addphotos", "", Album, "photo browser"},
-        {"AddCaptions", "Layout", "Add Captions...", "Add Captions...", "", "addcaptions", "", Album, "captions"},
+        {"AddCaptions", "Layout", "Add Captions...", "Add Captions...", "", "addcaptions", "AddCaptionsExecute", Album, ""},
         {"InsertPage", "Layout", "Insert Page", "Insert Page", "", "insertpage", "InsertPageExecute", Album, ""},
         {"DeletePage", "Layout", "Delete Page", "Delete Page", "", "deletepage", "DeletePageExecute", Album, ""},
         {"ShowProps", "View", "Object Inspector", "Show Object Inspector", "F11", "inspector", "", Album,

@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/welcome.h"
 #include "canvas/fvrsvect.h"
+#include "canvas/textedit.h"
 #include "canvas/layer/vectlayer.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
@@ -76,6 +77,7 @@ const QHash<QString, Handler>& handlerTable()
         {"EditSelectAll1Execute", &TfrmMain::EditSelectAll1Execute},
         {"DuplicateObjectsExecute", &TfrmMain::DuplicateObjectsExecute},
         {"EditObjectExecute", &TfrmMain::EditObjectExecute},
+        {"AddCaptionsExecute", &TfrmMain::AddCaptionsExecute},
         {"InsertPageExecute", &TfrmMain::InsertPageExecute},
         {"DeletePageExecute", &TfrmMain::DeletePageExecute},
         {"DispEXIFExecute", &TfrmMain::DispEXIFExecute},
@@ -773,8 +775,25 @@ void TfrmMain::EditObjectExecute()
     const TfvMoreInfo* M = Session.FirstSelectedInfo();
     if (!M)
         return;
-    // A caption opens in the caption editor, a photo in the photo browser's
-    // edit mode; both arrive with their pieces of work.
+    // A caption opens in the caption editor; what it adds comes onto the page
+    // as a new object. A photo opens in the photo browser's edit mode, which
+    // arrives with the browser.
+    if (M->IsText)
+        editCaption(M->Image);
+}
+
+void TfrmMain::AddCaptionsExecute()
+{
+    editCaption(std::string());
+}
+
+void TfrmMain::editCaption(const std::string& Image)
+{
+    if (!frmTextEdit)
+        return;
+    frmTextEdit->Archiver = &Session.Data().Archiver;
+    frmTextEdit->AddToPage = [this](const std::string& image, int cascade) { Session.AddToPage(image, cascade); };
+    frmTextEdit->EditCaption(Image);
 }
 
 void TfrmMain::InsertPageExecute()

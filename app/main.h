@@ -114,6 +114,7 @@ public:
     void EditSelectAll1Execute();
     void DuplicateObjectsExecute();
     void EditObjectExecute();
+    void AddCaptionsExecute();
     void InsertPageExecute();
     void DeletePageExecute();
     void DispEXIFExecute();
@@ -168,6 +169,8 @@ private:
     void bindHandlers();
     void bindMenuHandlers(const QList<MenuRow>& rows);
     void connectSession();
+    // The caption editor on a stored caption (empty: a new one).
+    void editCaption(const std::string& Image);
     // Sets the commands of rows (and their submenus) that have a rule.
     void enableMenuItems(const QList<MenuRow>& rows, int selected);
     void FormCreate();

@@ -121,7 +121,9 @@ std::vector<ProfileFile::Line> ProfileFile::load(bool* exists) const
             raw.pop_back();
         Line line;
         line.raw = raw;
-        const std::string text = trimmed(decodeLegacyText(raw));
+        // Editors on Windows may start a UTF-8 file with a byte order mark.
+        const bool bom = lines.empty() && raw.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        const std::string text = trimmed(decodeLegacyText(bom ? raw.substr(3) : raw));
         if (text.empty()) {
             line.kind = Line::Blank;
         } else if (text[0] == '[') {

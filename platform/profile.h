@@ -18,8 +18,11 @@
 //    first write. Writes go to a temporary file that then replaces the old one,
 //    so a full disk never leaves a half-written settings file behind.
 //  * Files are read as UTF-8, falling back to Windows-1252 for bytes that are
-//    not valid UTF-8; new text is written as UTF-8. Line breaks in written keys
-//    and values become blanks, so a value can never add an entry of its own.
+//    not valid UTF-8; a byte order mark at the start is skipped. Values are
+//    written byte for byte as given: UTF-8 text, or the 8-bit form of
+//    encodeLegacyText for files that other programs read as 8-bit text. Line
+//    breaks in written keys and values become blanks, so a value can never add
+//    an entry of its own.
 //
 // Every call reads the file anew, so a change made by another program is seen
 // at once.

@@ -117,6 +117,27 @@ char32_t windows1252ToCodePoint(unsigned char byte)
     return byte;
 }
 
+std::optional<std::string> encodeLegacyText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : utf8ToCodePoints(text)) {
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        int byte = 0x80;
+        while (byte < 0xA0 && windows1252ToCodePoint(static_cast<unsigned char>(byte)) != cp)
+            ++byte;
+        if (byte == 0xA0)
+            return std::nullopt;
+        out += static_cast<char>(byte);
+    }
+    if (decodeLegacyText(out) != text)
+        return std::nullopt;
+    return out;
+}
+
 std::string decodeLegacyText(const std::string& bytes)
 {
     std::string out;

@@ -4,6 +4,7 @@
 // read as UTF-8, and every byte that is not part of a valid UTF-8 sequence is
 // taken as a Windows-1252 character instead.
 
+#include <optional>
 #include <string>
 
 // Decodes UTF-8 into code points. A byte that does not start a valid sequence
@@ -19,6 +20,12 @@ void appendUtf8(std::string& out, char32_t cp);
 
 // UTF-8 text from bytes that are UTF-8 where valid and Windows-1252 elsewhere.
 std::string decodeLegacyText(const std::string& bytes);
+
+// The Windows-1252 bytes of a UTF-8 text, for files that other programs
+// read as 8-bit text: only when every character has a byte and those bytes
+// read back as the same text through decodeLegacyText (a text such as "Ã©"
+// would come back as "é" and stays UTF-8). Otherwise nothing.
+std::optional<std::string> encodeLegacyText(const std::string& text);
 
 // The Windows-1252 character of a byte as a code point (undefined bytes map
 // to the same-numbered C1 control, as Windows does).

@@ -1,6 +1,7 @@
 // folivo-cli album: make, look into, check and repair album folders with the
 // same code the program uses.
 #include "tools/cli.h"
+#include "tools/cliqt.h"
 
 #include "album/albumdef.h"
 #include "album/albumtable.h"
@@ -330,6 +331,11 @@ int add(const std::vector<std::string>& args)
             std::cerr << "folivo-cli album add: " << args[i] << " is not a file\n";
             return ExitFailure;
         }
+    // Caption files are rendered, which needs Qt's fonts.
+    std::unique_ptr<QGuiApplication> qt;
+    for (size_t i = 3; i < args.size(); ++i)
+        if (TfvMoreInfo::IsCaptionName(args[i]) && !qt)
+            qt = startOffscreenQt();
     ScriptSession s(args[0]);
     TAlbumSession& session = s.session;
     session.CurrentPage = *pageNumber(args[2]);

@@ -1,13 +1,20 @@
 #include "platform/qt/qtdialogs.h"
 
+#include "platform/qt/modal.h"
 #include "platform/qt/qtstring.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 QString qtNameFilter(const std::string& filter)
 {
@@ -139,11 +146,86 @@ std::optional<uint32_t> QtDialogs::color(uint32_t initial)
     return colorToRef(c);
 }
 
+namespace {
+
+// The text colours the font chooser offers, as Windows' font chooser does.
+struct NamedColor
+{
+    const char* name;
+    uint32_t color; // red in the low byte
+};
+const NamedColor FontColors[] = {
+    {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
+    {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
+    {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+};
+
+QIcon swatch(uint32_t color)
+{
+    QPixmap p(16, 16);
+    p.fill(colorFromRef(color));
+    return QIcon(p);
+}
+
+// Selects the colour in the list, adding it as "Custom" when it is none of
+// the named ones.
+void selectColor(QComboBox* colors, uint32_t color)
+{
+    int at = colors->findData(QVariant::fromValue(color));
+    if (at < 0) {
+        at = colors->count() - 1; // before "Other..."
+        colors->insertItem(at, swatch(color), QObject::tr("Custom"), QVariant::fromValue(color));
+    }
+    colors->setCurrentIndex(at);
+}
+
+} // namespace
+
 std::optional<FontChoice> QtDialogs::font(const FontChoice& initial)
 {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, fontFromChoice(initial), parent());
-    if (!ok)
+    // Qt's font chooser has no text colour: it is shown inside a dialog of
+    // our own with a colour list below it.
+    QDialog dialog(parent());
+    dialog.setObjectName("FontDialog1");
+    dialog.setWindowTitle(QObject::tr("Font"));
+    auto* fonts = new QFontDialog(fontFromChoice(initial), &dialog);
+    fonts->setObjectName("FontChooser");
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+
+    auto* colors = new QComboBox(&dialog);
+    colors->setObjectName("FontColor");
+    for (const NamedColor& c : FontColors)
+        colors->addItem(swatch(c.color), QObject::tr(c.name), QVariant::fromValue(c.color));
+    colors->addItem(QObject::tr("Other..."));
+    selectColor(colors, initial.color);
+    uint32_t current = colors->currentData().value<uint32_t>();
+    QObject::connect(colors, &QComboBox::activated, &dialog, [&, colors](int index) {
+        if (!colors->itemData(index).isValid()) {
+            if (const auto chosen = color(current))
+                current = *chosen;
+            selectColor(colors, current);
+        }
+        current = colors->currentData().value<uint32_t>();
+    });
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* colorRow = new QHBoxLayout;
+    auto* colorLabel = new QLabel(QObject::tr("&Color:"), &dialog);
+    colorLabel->setBuddy(colors);
+    colorRow->addWidget(colorLabel);
+    colorRow->addWidget(colors);
+    colorRow->addStretch(1);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+
+    if (showModal(&dialog) != QDialog::Accepted)
         return std::nullopt;
-    return choiceFromFont(f, initial.color);
+    const QVariant chosen = colors->currentData();
+    return choiceFromFont(fonts->currentFont(), chosen.isValid() ? chosen.value<uint32_t>() : current);
 }

@@ -2,7 +2,10 @@
 // in a session without a window.
 #include "tests/album/sessiontest.h"
 
+#include "caption/captionfile.h"
+#include "caption/rendercaption.h"
 #include "platform/paths.h"
+#include "tests/imaging/imagingtest.h"
 #include "tests/support/runtool.h"
 
 #include <sys/stat.h>
@@ -160,6 +163,48 @@ TEST_F(PageLoadTest, MissingCopiesAreMadeAnewAndABrokenPhotoIsLeftOff)
     EXPECT_NE(dialogs.messages()[0].find(c), std::string::npos) << dialogs.messages()[0];
     EXPECT_EQ(dialogs.asked()[0].type, MessageType::Plain);
     EXPECT_EQ(objectRecords(1).size(), 3u) << "its record stays";
+}
+
+// A caption is rendered at its natural size, cannot be resized with the
+// mouse, and when resized otherwise its rendering is stretched at the save.
+TEST_F(PageLoadTest, CaptionsArePlacedFromTheirRendering)
+{
+    TCaption caption;
+    caption.Lines = {"Harbour", "at dawn"};
+    caption.Font.Size = 12;
+    const std::string file = dir.file("caption.txt");
+    WriteCaptionFile(caption, file);
+    const std::string image = data.Archiver.StoreFile(1, file);
+    const int h = session.AddToPage(image, 1);
+    ASSERT_NE(h, -1) << (dialogs.messages().empty() ? "" : dialogs.messages()[0]);
+    TRasterBitmap rendered;
+    RenderCaption(file, rendered, 3.0);
+    TVectLayer& layer = session.Layer();
+    EXPECT_EQ(layer.GetObjectRect(h), (TPixelRect{60, 60, 60 + rendered.width() - 1, 60 + rendered.height() - 1}))
+        << "at the cascade place, as large as its rendering";
+    EXPECT_EQ(layer.GetObjectHeight(h), 2 * 36) << "two lines of Round(12 x 3) pixels";
+    EXPECT_EQ(layer.Object(h).Style, CaptionObjectStyle);
+    EXPECT_TRUE(session.MoreInfo(h)->IsText);
+    const StoredRecord r = recordOf(session.MoreInfo(h)->PK);
+    EXPECT_EQ(r.owidth, rendered.width());
+    EXPECT_EQ(r.image, image);
+    EXPECT_TRUE(loadPicture(thumbPath(r.thumb)).samePixels(rendered));
+
+    // Resized through the inspector: the rendering is stretched and saved.
+    layer.SetObjectWidth(h, rendered.width() * 2);
+    layer.SetObjectHeight(h, rendered.height() * 2);
+    layer.SetObjectName(h, "CHG");
+    session.WriteLayoutExecute();
+    EXPECT_EQ(bitmapSize(thumbPath(r.thumb)), (std::pair<int, int>{rendered.width() * 2, rendered.height() * 2}));
+    EXPECT_TRUE(dialogs.asked().empty());
+
+    // A caption whose file is gone is reported like a photo.
+    std::remove(thumbPath(r.thumb).c_str());
+    std::remove(data.Archiver.FullPath(1, image).c_str());
+    session.LoadPage(1);
+    EXPECT_EQ(session.Layer().ObjectCount(), 0);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].find(image), std::string::npos);
 }
 
 // Store names are read from the table: one leading out of the store is never

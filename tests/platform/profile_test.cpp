@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EntriesBeforeAnySectionIgnored", "k=0\n[A]\nk=1\n", "A", "k", "", "1"},
         ReadCase{"NoClosingBracket", "[A\nk=1\n", "A", "k", "", "1"},
         ReadCase{"Windows1252Bytes", "[A]\nk=caf\xe9 \x80\n", "A", "k", "", "caf\xc3\xa9 \xe2\x82\xac"},
+        ReadCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=\xc3\xa9\n", "A", "k", "", "\xc3\xa9"},
         ReadCase{"Utf8Kept", "[A]\nk=\xc3\xa9t\xc3\xa9\n", "A", "k", "", "\xc3\xa9t\xc3\xa9"},
         ReadCase{"UnicodeNamesIgnoreCase", "[\xc3\x89T\xc3\x89]\nk=1\n", "\xc3\xa9t\xc3\xa9", "K", "", "1"},
         ReadCase{"LongValueCut", "[A]\nk=" + std::string(3000, 'a') + "\n", "A", "k", "", std::string(2047, 'a')}),

@@ -15,6 +15,18 @@ TEST(TextCodecTest, LegacyTextKeepsUtf8AndReadsOtherBytesAsWindows1252)
     EXPECT_EQ(decodeLegacyText("\x81"), "\xc2\x81");
 }
 
+TEST(TextCodecTest, LegacyTextOnlyWhereItReadsBackTheSame)
+{
+    EXPECT_EQ(encodeLegacyText("plain"), "plain");
+    EXPECT_EQ(encodeLegacyText("caf\xc3\xa9 \xe2\x82\xac \xc5\xb8"), "caf\xe9 \x80 \x9f");
+    EXPECT_EQ(encodeLegacyText("\xc2\x81"), "\x81") << "undefined bytes come back as their C1 control";
+    EXPECT_EQ(encodeLegacyText("\xce\xa9"), std::nullopt) << "Greek has no Windows-1252 byte";
+    EXPECT_EQ(encodeLegacyText("\xf0\x9f\x93\xb7"), std::nullopt);
+    // "Ã©" in Windows-1252 is C3 A9, which would read back as UTF-8 "é".
+    EXPECT_EQ(encodeLegacyText("\xc3\x83\xc2\xa9"), std::nullopt);
+    EXPECT_EQ(encodeLegacyText("caf\xe9"), std::nullopt) << "bytes that are not UTF-8 are not text";
+}
+
 TEST(TextCodecTest, CodePointsRoundTripEvenForBrokenBytes)
 {
     const std::string mixed = "a\xc3\xa9\xff\xf0\x9f\x93\xb7z";
