@@ -12,8 +12,22 @@
 
 void TAlbumSession::FilterCurrentPage()
 {
-    Data().tb_Images.SetFilter("Page = " + std::to_string(CurrentPage));
-    Data().tb_Images.SetFiltered(true);
+    filterPage(CurrentPage);
+}
+
+void TAlbumSession::filterPage(int Page)
+{
+    // The table keeps the records a filter selects until the filter's text
+    // changes, and its record count until it has a reason to look again, so
+    // records another Folivo wrote since would stay hidden: the count is read
+    // anew and the filter passes through an empty one, which makes it look at
+    // every record again.
+    TLedgerDataSet& t = Data().tb_Images;
+    if (LGO_dBHandler* table = t.DBFObject())
+        table->ReadHeader();
+    t.SetFilter("");
+    t.SetFiltered(true);
+    t.SetFilter("Page = " + std::to_string(Page));
 }
 
 void TAlbumSession::ApplyPageData(const TPageData& PD)
@@ -77,8 +91,7 @@ void TAlbumSession::LoadPage(int Page)
 
     const TPageGeometry& g = Data().Geometry;
     TLedgerDataSet& t = Data().tb_Images;
-    t.SetFilter("Page = " + std::to_string(Page));
-    t.SetFiltered(true);
+    filterPage(Page);
     // The records are read first: placing may take a while, and nothing of
     // it touches the table.
     struct Record

@@ -190,10 +190,12 @@ public:
     // The handles of the objects in the order they were made.
     std::vector<int> HandlesInCreationOrder();
 
-    // Selects the current page's object records ("Page = N").
+    // Selects the current page's object records ("Page = N"), as the table
+    // holds them now (also what other processes wrote).
     void FilterCurrentPage();
 
 private:
+    void filterPage(int Page);
     int addObject(const TPageRect& Rect, std::unique_ptr<TfvMoreInfo> M, const TRasterBitmap& B);
     void discardObject(int Handle);
     void loadProgress(int percent);

@@ -137,6 +137,32 @@ TEST_F(SafetyTest, TwoProcessesAddToDifferentPagesAtOnce)
     EXPECT_EQ(check.status, 0) << check.out;
 }
 
+// A page shown anew shows what another Folivo placed on it meanwhile, and
+// what it moved.
+TEST_F(SafetyTest, APageShownAgainShowsWhatAnotherProcessWrote)
+{
+    ASSERT_EQ(session.Layer().ObjectCount(), 3);
+    const ToolResult r = cli("add " + shellQuote(albumFile) + " --page 1 " + shellQuote(photoFile(400, 300)));
+    ASSERT_EQ(r.status, 0) << r.out;
+    session.EditUndo1Execute();
+    EXPECT_EQ(session.Layer().ObjectCount(), 4);
+
+    session.GotoPage(2);
+    ChildProcess mover(FOLIVO_SESSIONTOOL, {albumFile});
+    mover.send("layout 1");
+    ASSERT_EQ(mover.readLine(30000), "started");
+    ASSERT_EQ(mover.readLine(30000), "done 0");
+    mover.kill();
+    mover.wait();
+    session.GotoPage(1);
+    const std::vector<StoredRecord> stored = objectRecords(1);
+    ASSERT_EQ(session.Layer().ObjectCount(), 4);
+    for (int z = 0; z < 4; ++z)
+        EXPECT_EQ(session.Layer().GetObjectLeft(session.Layer().ObjectAt(z)),
+                  data.Geometry.MMToPixelsX(stored[size_t(z)].left))
+            << "object " << z << " where the other process put it";
+}
+
 TEST_F(SafetyTest, ALockedPageRecordIsReportedNotWaitedFor)
 {
     data.tb_Images.Close();
