@@ -301,6 +301,18 @@ void TAlbumSession::WriteLayoutExecute()
         return;
 
     const int n = static_cast<int>(changed.size());
+    // The picture being read or written reports while the layout is written.
+    RasterIO1.OnProgress = [this](TRasterComponent*, int percent) { loadProgress(percent); };
+    struct StopProgress
+    {
+        TAlbumSession& s;
+        ~StopProgress()
+        {
+            s.RasterIO1.OnProgress = nullptr;
+            if (s.OnLayoutProgress)
+                s.OnLayoutProgress(0, 0);
+        }
+    } stopProgress{*this};
     if (OnLayoutProgress)
         OnLayoutProgress(0, n);
     TLedgerDataSet& t = Data().tb_Images;

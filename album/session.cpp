@@ -19,7 +19,6 @@ TAlbumSession::TAlbumSession(TPageSurface& surface)
     PageData.Width = 0;
     PageData.Height = 0;
     PageData.Color = 0xFFFFFF;
-    RasterIO1.OnProgress = [this](TRasterComponent*, int percent) { loadProgress(percent); };
 }
 
 TAlbumSession::~TAlbumSession()

@@ -108,8 +108,9 @@ public:
     std::function<void()> OnWriteSettings;                          // store what was remembered
     std::function<void(int Page)> OnPageChanged;                    // the page number changed
     std::function<void(const TPageData& PD)> OnPageDataApplied;     // the page's size and colour
-    std::function<void(int Percent)> OnLoadProgress;                // the picture being read or written
-    std::function<void(int Position, int Maximum)> OnLayoutProgress; // objects written by Save Layout
+    std::function<void(int Percent)> OnLoadProgress;                // a picture read or written by Save Layout
+    // Objects written by Save Layout: Position of Maximum, then (0, 0) when done.
+    std::function<void(int Position, int Maximum)> OnLayoutProgress;
 
     TVectLayer& Layer() { return Surface.Layer(); }
 

@@ -452,7 +452,10 @@ void TfrmMain::connectSession()
             RasterVect1->SetBackground(pd.Color);
     };
     Session.OnLoadProgress = [this](int percent) { Small->setValue(percent); };
+    // The bars show the work while it runs and are empty again after it.
     Session.OnLayoutProgress = [this](int position, int maximum) {
+        if (maximum == 0)
+            Small->setValue(0);
         Big->setMaximum(qMax(1, maximum));
         Big->setValue(position);
     };

@@ -90,7 +90,7 @@ TEST_F(PageLoadTest, MovedObjectsKeepTheirCopyResizedOnesGetANewOne)
     EXPECT_EQ(bitmapSize(thumbPath(r.thumb)), (std::pair<int, int>{300, 225})) << "a new copy 300 pixels wide";
     EXPECT_EQ(session.MoreInfo(resized)->ThumbWidth, 300);
     EXPECT_EQ(recordOf(session.MoreInfo(untouched)->PK).left, untouchedBefore.left);
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}, {0, 0}}));
 
     // The marks stay; a second save writes the records again but makes no new copy.
     EXPECT_EQ(layer.GetObjectName(resized), "CHG");

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <array>
@@ -154,7 +155,12 @@ TEST_F(AlbumWindowTest, PhotosPlacedDraggedResizedSavedAndShownAgain)
     EXPECT_EQ(layer.GetObjectWidth(first), 300);
     EXPECT_EQ(layer.GetObjectHeight(first), 225) << "the photo keeps its proportions";
 
+    int bigMaximum = 0;
+    QObject::connect(main->Big, &QProgressBar::valueChanged, [&](int) { bigMaximum = qMax(bigMaximum, main->Big->maximum()); });
     QTest::mouseClick(main->SpeedButton3, Qt::LeftButton); // Save Layout
+    EXPECT_EQ(bigMaximum, 2) << "the lower bar counted the two changed photos";
+    EXPECT_EQ(main->Big->value(), 0) << "and both bars are empty again";
+    EXPECT_EQ(main->Small->value(), 0);
     auto records = objectRecords(1);
     const long long firstKey = main->Session.MoreInfo(first)->PK, thirdKey = main->Session.MoreInfo(third)->PK;
     EXPECT_DOUBLE_EQ(records[thirdKey][0], 96.67);
