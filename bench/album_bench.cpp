@@ -10,6 +10,7 @@
 //   CpDjpegLoop100          a shell loop of cp plus djpeg -scale 1/8 over them
 // The last three run other processes and are timed by the wall clock.
 #include "album/session.h"
+#include "bench/benchphoto.h"
 #include "imaging/rasterio.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -46,21 +47,7 @@ struct RemoveWorkFolder
 
 std::string photo()
 {
-    if (const char* p = std::getenv("FOLIVO_BENCH_PHOTO"); p && *p)
-        return p;
-    static const std::string made = [] {
-        TRasterBitmap bmp(4000, 3000, TPixelFormat::pf24bit);
-        for (int y = 0; y < 3000; ++y)
-            for (int x = 0; x < 4000; ++x)
-                bmp.setPixel(x, y, rgbColor(uint8_t(x / 16), uint8_t(y / 12), uint8_t((x ^ y) & 0xFF)));
-        TRasterIO io;
-        io.SetAttachedBitmap(&bmp);
-        io.Params.JPEGQuality = 90;
-        const std::string path = workFolder() + "photo.jpg";
-        io.SaveToFile(path);
-        return path;
-    }();
-    return made;
+    return benchPhoto(workFolder() + "photo.jpg");
 }
 
 // count copies of the photo under names of their own.

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
+#include "tests/app/formstest.h"
 #include "tests/support/tempdir.h"
 
 #include <QAction>
@@ -28,18 +29,13 @@
 
 namespace {
 
-class AlbumWindowTest : public ::testing::Test
+// The windows, showing a new album "Holiday".
+class AlbumWindowTest : public FormsTest
 {
 protected:
     void SetUp() override
     {
-        Global = TGlobal();
-        modal = std::make_unique<ScopedModalHandler>([this](QDialog* d) {
-            shownModally.append(d->objectName());
-            return onModal ? onModal(d) : int(QDialog::Rejected);
-        });
-        CreateForms();
-        main = frmMain;
+        FormsTest::SetUp();
         main->FirstActivation = false; // no welcome chooser
         canvas = main->RasterVect1;
         main->show();
@@ -47,12 +43,6 @@ protected:
         dialogs.answerFile(albums.file("Holiday.fvb"));
         main->action("NewAlbum")->trigger();
         ASSERT_TRUE(main->AlbumOpen) << (dialogs.messages().empty() ? "" : dialogs.messages()[0]);
-    }
-
-    void TearDown() override
-    {
-        DestroyForms();
-        modal.reset();
     }
 
     // A 1600 x 1200 photo stored in the album, as the browser's Add stores it.
@@ -108,14 +98,7 @@ protected:
 
     std::string thumbOf(int h) { return dm1->Archiver.FullPath(2, main->Session.MoreInfo(h)->Thumb); }
 
-    TempDir config;
     TempDir albums;
-    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path()};
-    ScopedScriptedDialogs dialogs;
-    std::unique_ptr<ScopedModalHandler> modal;
-    std::function<int(QDialog*)> onModal;
-    QStringList shownModally;
-    TfrmMain* main = nullptr;
     TfvRSVect* canvas = nullptr;
 };
 

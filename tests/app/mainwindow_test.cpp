@@ -13,6 +13,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "tests/support/runtool.h"
+#include "tests/app/formstest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/urlrecorder.h"
 
@@ -36,36 +37,26 @@
 
 namespace {
 
-// Each test gets its own settings folder, a scripted dialog service, the nine
-// windows, and a modal handler that records the windows shown modally and
-// closes them unless a test says otherwise.
-class MainWindowTest : public ::testing::Test
+// Each test gets the nine windows (see FormsTest), and addresses go to a
+// recorder in place of the desktop.
+class MainWindowTest : public FormsTest
 {
 protected:
     void SetUp() override
     {
-        Global = TGlobal();
-        modal = std::make_unique<ScopedModalHandler>([this](QDialog* d) {
-            shownModally.append(d->objectName());
-            if (onModal)
-                return onModal(d);
-            return int(QDialog::Rejected);
-        });
         setAddressOpener(QString());
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::setUrlHandler(scheme, &addresses, "open");
-        CreateForms();
-        main = frmMain;
+        FormsTest::SetUp();
     }
 
     void TearDown() override
     {
-        DestroyForms();
+        FormsTest::TearDown();
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(scheme);
         setHelpDirectory(QString());
         setAddressOpener(DefaultAddressOpener);
-        modal.reset();
     }
 
     // Shows the main window and lets its first activation run.
@@ -106,15 +97,8 @@ protected:
         return items;
     }
 
-    TempDir config;
     TempDir albums;
-    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path()};
-    ScopedScriptedDialogs dialogs;
-    std::unique_ptr<ScopedModalHandler> modal;
-    std::function<int(QDialog*)> onModal;
-    QStringList shownModally;
     UrlRecorder addresses;
-    TfrmMain* main = nullptr;
 };
 
 // --- Start-up ---------------------------------------------------------------
