@@ -12,8 +12,9 @@
 #include "app/options.h"
 #include "app/welcome.h"
 #include "canvas/fvrsvect.h"
-#include "canvas/textedit.h"
+#include "canvas/layer/vectinteraction.h"
 #include "canvas/layer/vectlayer.h"
+#include "canvas/textedit.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qtstring.h"
@@ -647,15 +648,10 @@ void TfrmMain::RasterVect1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers,
 {
     if (Button != Qt::RightButton)
         return;
-    // The stored rectangles decide, highest handle first, whatever the
-    // stacking and style; with several objects selected the hit one joins them.
-    TVectLayer& layer = RasterVect1->Layer();
-    const int h = layer.TopObjectAt(RasterVect1->ScreenToBitmapX(X), RasterVect1->ScreenToBitmapY(Y));
+    const int h = selectForObjectMenu(RasterVect1->Layer(), RasterVect1->ScreenToBitmapX(X),
+                                      RasterVect1->ScreenToBitmapY(Y));
     if (h == NoObject)
         return;
-    if (layer.SelectedCount() <= 1)
-        layer.DeselectAll();
-    layer.SelectObject(h);
     RasterVect1->viewport()->update();
     PopupMenu1->popup(RasterVect1->viewport()->mapToGlobal(QPoint(X, Y)));
 }

@@ -20,6 +20,9 @@ public:
     bool& KeepBitMapAspectRatio; // resizing keeps a photo's proportions
     bool& SnaptoGrid;            // moved objects snap to a 10-pixel grid
     int& SnapDistance;           // set by the main window's "Snap distance" box
+    // Called before each move or resize of one object; may change the deltas.
+    std::function<void(int h, int& dx, int& dy)>& OnObjectMoving;
+    std::function<void(int h, int& dx1, int& dy1, int& dx2, int& dy2)>& OnObjectSizing;
 
     // Moves h delta places up (positive) or down in the stacking, held to the ends.
     void ShiftInZOrder(int h, int delta) { Layer().ShiftInZOrder(h, delta); }

@@ -61,7 +61,8 @@ Qt::BrushStyle brushStyle(uint8_t style)
 QFont objectFont(const TVectFont& f, double zoom)
 {
     QFont font(QString::fromUtf8(f.FaceName, int(strnlen(f.FaceName, sizeof f.FaceName))));
-    font.setPixelSize(std::max(1, roundEven(std::abs(f.Height ? f.Height : 11) * zoom / 100.0)));
+    const double height = std::min(std::abs(double(f.Height ? f.Height : 11)) * zoom / 100.0, 10000.0);
+    font.setPixelSize(std::max(1, roundEven(height)));
     font.setWeight(QFont::Weight(std::clamp(f.Weight ? f.Weight : 400, 1, 1000)));
     font.setItalic(f.Italic);
     font.setUnderline(f.Underline);
@@ -94,6 +95,15 @@ void paintLineEnd(QPainter& p, QPointF tip, QPointF from, uint8_t shape, double 
     }
 }
 
+// Whether a filtered copy of that size may be made for drawing: one that
+// fits a bitmap and is not far larger than the client (a deep zoom draws
+// with the plain stretch rather than resampling a huge bitmap every paint).
+bool filteredSizeAllowed(const QSize& target, const QSize& client)
+{
+    return TRasterBitmap::sizeAllowed(target.width(), target.height())
+           && qint64(target.width()) * target.height() <= 4 * qint64(std::max(1, client.width())) * std::max(1, client.height());
+}
+
 // Pixels per unit for the ruler labels, taking 96 pixels to the inch.
 double pixelsPerUnit(uint8_t unit)
 {
@@ -121,6 +131,7 @@ TRasterVect::TRasterVect(QWidget* parent, const MouseFactory& makeMouse) : TRast
 {
     m_mouse = makeMouse(m_layer);
     setFocusPolicy(Qt::StrongFocus);
+    SetKeepScreenImage(true);
     m_layer.OnChange = [this] { viewport()->update(); };
     m_layer.OnViewInteractionOff = [this] { TRasterView::SetMouseInteract(0); };
     m_mouse->OnInvalidate = [this] { viewport()->update(); };
@@ -139,6 +150,29 @@ void TRasterVect::SetMouseInteract(TMouseInteract interact)
     TRasterView::SetMouseInteract(interact);
     if (interact)
         m_layer.DropMouseTools();
+}
+
+void TRasterVect::Update()
+{
+    m_poolImages.clear();
+    TRasterView::Update();
+}
+
+const QImage& TRasterVect::poolImage(int index, const TRasterBitmap& bitmap)
+{
+    const uint64_t version = m_layer.PoolVersion(index);
+    auto it = m_poolImages.find(version);
+    if (it != m_poolImages.end())
+        return *it;
+    if (m_poolImages.size() >= m_layer.PoolSize()) {
+        // Forget the images of entries that were freed or filled anew.
+        QHash<uint64_t, QImage> live;
+        for (int i = 0; i < m_layer.PoolSize(); ++i)
+            if (m_poolImages.contains(m_layer.PoolVersion(i)))
+                live.insert(m_layer.PoolVersion(i), m_poolImages.value(m_layer.PoolVersion(i)));
+        m_poolImages.swap(live);
+    }
+    return *m_poolImages.insert(version, bitmapImage(bitmap).convertToFormat(QImage::Format_RGB32));
 }
 
 TPixelRect TRasterVect::ScreenRect(const TVectObject& o) const
@@ -279,12 +313,13 @@ void TRasterVect::paintObject(QPainter& painter, const TVectObject& o, const TVi
             painter.drawLine(outline.topLeft(), outline.bottomRight());
             painter.drawLine(outline.topRight(), outline.bottomLeft());
         } else if (BitmapResampleFilter != TResampleFilter::rfNone && !dragging && !bitmap->is1()
-                   && (target.width() != bitmap->width() || target.height() != bitmap->height())) {
+                   && (target.width() != bitmap->width() || target.height() != bitmap->height())
+                   && filteredSizeAllowed(target.size(), viewport()->size())) {
             const TRasterBitmap scaled =
                 resampleBitmap(*bitmap, target.width(), target.height(), BitmapResampleFilter);
             painter.drawImage(target.topLeft(), bitmapImage(scaled));
         } else {
-            painter.drawImage(target, bitmapImage(*bitmap));
+            painter.drawImage(target, poolImage(o.BitmapIndex, *bitmap));
         }
         break;
     }

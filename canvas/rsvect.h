@@ -13,12 +13,15 @@
 // switches it off, and switching it on drops the mouse tools again.
 //
 // During a drag bitmaps are drawn with the plain stretch; with a resample
-// filter set, the filtered drawing follows once the mouse is released.
+// filter set, the filtered drawing follows once the mouse is released. The
+// page and the pool bitmaps are kept converted to the screen's pixel format
+// between paints, so a frame of a drag costs little more than copying them.
 
 #include "canvas/layer/vectinteraction.h"
 #include "imaging/resample.h"
 #include "imaging/view/rasterview.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <functional>
@@ -65,6 +68,8 @@ public:
     std::function<void()> OnDblClick;
 
     void SetMouseInteract(TMouseInteract interact) override;
+    // Also draws every pool bitmap anew (after a change in place).
+    void Update() override;
 
     // The screen rectangle of an object (client pixels, normalised).
     TPixelRect ScreenRect(const TVectObject& o) const;
@@ -83,7 +88,10 @@ protected:
 
 private:
     bool vectorMouse() const { return (m_layer.Interaction() & viSelectObjects) != 0; }
+    // A pool bitmap in the screen's pixel format, made once per pool version.
+    const QImage& poolImage(int index, const TRasterBitmap& bitmap);
 
     TVectLayer m_layer;
     std::unique_ptr<TVectInteraction> m_mouse;
+    QHash<uint64_t, QImage> m_poolImages; // by pool version
 };

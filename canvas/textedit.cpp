@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -108,9 +110,14 @@ TCaption TfrmTextEdit::Caption() const
     TCaption c;
     c.Font = m_font;
     c.BackColor = m_color;
-    const QString text = Memo1->toPlainText();
-    if (!text.isEmpty())
-        for (const QString& line : text.split(QLatin1Char('\n')))
+    // Block by block: the plain text of the box would turn no-break spaces
+    // into spaces. A line break typed inside a block (Shift+Return) starts a
+    // line of its own, as the box shows it.
+    const QTextDocument* document = Memo1->document();
+    if (document->isEmpty())
+        return c;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (const QString& line : block.text().split(QChar::LineSeparator))
             c.Lines.push_back(line.toStdString());
     return c;
 }

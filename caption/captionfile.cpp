@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -48,9 +49,16 @@ TCaption ReadCaptionFile(const std::string& FileName)
     for (int i = 0; i < 4; ++i)
         *flags[i] = style.find(StyleNames[i]) != std::string::npos;
     c.BackColor = static_cast<uint32_t>(ini.readInteger("FONT", "BACKCOLOR", 0xFFFFFF));
-    const int n = ini.readInteger("GENERAL", "Lines", 0);
-    for (int i = 0; i < n; ++i)
-        c.Lines.push_back(ini.readString("BODY", std::to_string(i)));
+    // The lines in one reading of the file; a key missing from the section
+    // is an empty line.
+    std::map<std::string, std::string> body;
+    for (auto& [key, value] : ini.readSection("BODY"))
+        body.emplace(key, std::move(value));
+    const int n = std::min(ini.readInteger("GENERAL", "Lines", 0), MaxCaptionLines);
+    for (int i = 0; i < n; ++i) {
+        const auto it = body.find(std::to_string(i));
+        c.Lines.push_back(it == body.end() ? std::string() : it->second);
+    }
     return c;
 }
 

@@ -49,6 +49,10 @@ struct TCaption
     uint32_t BackColor = 0xFFFFFF;
 };
 
+// No caption can show more lines than this (each is at least one pixel
+// high); a file claiming more is read as this many.
+constexpr int MaxCaptionLines = 65535;
+
 // Reads a caption file; a missing file gives the default caption (no text,
 // "Arial" 10, black on white, no style).
 TCaption ReadCaptionFile(const std::string& FileName);

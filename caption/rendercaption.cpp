@@ -24,7 +24,8 @@ namespace {
 // afterwards, so that any cell height gets exact glyph positions.
 constexpr int ReferenceEm = 1024;
 constexpr int MaxCellHeight = TRasterBitmap::MaxDimension;
-constexpr double MaxCaptionSide = 1e7;
+// No caption is drawn larger than this on any canvas (42 m at 600 dpi).
+constexpr double MaxCaptionSide = 1e6;
 
 int be16(const QByteArray& table, int offset)
 {
@@ -136,11 +137,16 @@ struct LaidLine
 class CaptionLayout
 {
 public:
-    CaptionLayout(const TCaption& caption, double scale)
+    // maxSide: the largest width or height the target takes.
+    CaptionLayout(const TCaption& caption, double scale, double maxSide)
     {
         if (!(scale > 0) || !std::isfinite(scale))
             throw std::invalid_argument("A caption's scale must be a positive number.");
         m_cell = CaptionCellHeight(caption.Font, scale);
+        // The height is known before any line is laid out.
+        const double h = double(m_cell) * double(caption.Lines.size());
+        if (h > maxSide)
+            throw tooLarge(0, h);
         m_color = CaptionQColor(caption.Font.Color);
         m_back = CaptionQColor(caption.BackColor);
 
@@ -173,9 +179,8 @@ public:
             m_lines.push_back(std::move(line));
         }
         const double w = widest * m_scale;
-        const double h = double(m_cell) * double(m_lines.size());
-        if (w > MaxCaptionSide || h > MaxCaptionSide)
-            throw std::runtime_error("The caption is too large to render at this scale.");
+        if (w > maxSide)
+            throw tooLarge(w, h);
         m_size = QSize(caption.Lines.empty() ? 0 : roundEven(w), int(h));
     }
 
@@ -207,10 +212,19 @@ public:
     }
 
 private:
+    static std::runtime_error tooLarge(double w, double h)
+    {
+        const auto side = [](double v) { return v > 0 ? std::to_string(int64_t(v)) : std::string("?"); };
+        return std::runtime_error("The caption is too large to render at this scale (" + side(w) + " x " + side(h)
+                                  + " pixels).");
+    }
+
     // Lays one line out; returns its advance width at the reference size and,
     // when line is given, puts its glyphs' outlines there.
-    static double layLine(const QString& text, const QFont& font, const QTextOption& option, LaidLine* line)
+    static double layLine(QString text, const QFont& font, const QTextOption& option, LaidLine* line)
     {
+        // A caption line is one line: separators inside it are blanks.
+        text.replace(QChar::LineSeparator, QLatin1Char(' ')).replace(QChar::ParagraphSeparator, QLatin1Char(' '));
         QTextLayout layout(text, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -279,16 +293,16 @@ int CaptionCellHeight(const TCaptionFont& Font, double Scale)
 
 QSize CaptionSize(const TCaption& Caption, double Scale)
 {
-    return CaptionLayout(Caption, Scale).size();
+    return CaptionLayout(Caption, Scale, MaxCaptionSide).size();
 }
 
 void RenderCaption(const TCaption& Caption, TRasterBitmap& Bitmap, double Scale)
 {
-    const CaptionLayout layout(Caption, Scale);
+    const CaptionLayout layout(Caption, Scale, TRasterBitmap::MaxDimension);
     const QSize size = layout.size();
     if (!TRasterBitmap::sizeAllowed(size.width(), size.height()))
-        throw std::runtime_error("The caption is too large for a bitmap (" + std::to_string(size.width()) + " x "
-                                 + std::to_string(size.height()) + " pixels).");
+        throw std::runtime_error("The caption is too large to render at this scale (" + std::to_string(size.width())
+                                 + " x " + std::to_string(size.height()) + " pixels).");
     Bitmap.allocate(size.width(), size.height(), TPixelFormat::pf24bit, false);
     if (Bitmap.empty())
         return;
@@ -312,7 +326,7 @@ void RenderCaption(const TCaption& Caption, TRasterBitmap& Bitmap, double Scale)
 
 QRect RenderCaption(const TCaption& Caption, QPainter& Canvas, double Scale, int Top, int Left)
 {
-    const CaptionLayout layout(Caption, Scale);
+    const CaptionLayout layout(Caption, Scale, MaxCaptionSide);
     layout.draw(Canvas, Left, Top);
     return QRect(QPoint(Left, Top), layout.size());
 }

@@ -12,6 +12,18 @@ int truncToward0(double v)
     return static_cast<int>(std::trunc(v));
 }
 
+// Rounds a client or bitmap coordinate held to +-1e9, so that absurd object
+// coordinates give far-away pixels instead of an integer overflow.
+int roundCoordinate(double v)
+{
+    return roundEven(std::clamp(v, -1e9, 1e9));
+}
+
+int truncCoordinate(double v)
+{
+    return truncToward0(std::clamp(v, -1e9, 1e9));
+}
+
 int clampInto(int v, int lo, int hi)
 {
     // An empty picture area (hi < lo) holds everything at its start.
@@ -43,26 +55,26 @@ int TViewMapping::ZoomedHeight() const
 
 int TViewMapping::BitmapToScreenX(int x) const
 {
-    return roundEven((x + roundEven(-ViewX * 100.0 / Zoom)) * Zoom / 100.0) + OffsetX;
+    return roundCoordinate((double(x) + roundEven(-ViewX * 100.0 / Zoom)) * Zoom / 100.0) + OffsetX;
 }
 
 int TViewMapping::BitmapToScreenY(int y) const
 {
-    return roundEven((y + roundEven(-ViewY * 100.0 / Zoom)) * Zoom / 100.0) + OffsetY;
+    return roundCoordinate((double(y) + roundEven(-ViewY * 100.0 / Zoom)) * Zoom / 100.0) + OffsetY;
 }
 
 int TViewMapping::ScreenToBitmapX(int x) const
 {
     const int zw = ZoomedWidth();
     const int first = zw > 0 ? roundEven(double(ViewX) * BitmapWidth / zw) : 0;
-    return truncToward0((x - OffsetX) * 100.0 / Zoom + first);
+    return truncCoordinate((double(x) - OffsetX) * 100.0 / Zoom + first);
 }
 
 int TViewMapping::ScreenToBitmapY(int y) const
 {
     const int zh = ZoomedHeight();
     const int first = zh > 0 ? roundEven(double(ViewY) * BitmapHeight / zh) : 0;
-    return truncToward0((y - OffsetY) * 100.0 / Zoom + first);
+    return truncCoordinate((double(y) - OffsetY) * 100.0 / Zoom + first);
 }
 
 TPixelRect TViewMapping::VisibleClientRect() const

@@ -175,6 +175,18 @@ long ProfileFile::findKey(const std::vector<Line>& lines, const std::string& sec
     return -1;
 }
 
+namespace {
+
+// A stored value as it is read: without its enclosing quotes, cut to length.
+std::string readValue(std::string v)
+{
+    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
+        v = v.substr(1, v.size() - 2);
+    return utf8Left(v, ProfileFile::MaxValueLength);
+}
+
+} // namespace
+
 std::string ProfileFile::readString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue) const
 {
@@ -182,10 +194,19 @@ std::string ProfileFile::readString(const std::string& section, const std::strin
     const long at = findKey(lines, section, key);
     if (at < 0)
         return utf8Left(trimmedRight(defaultValue), MaxValueLength);
-    std::string v = lines[static_cast<size_t>(at)].value;
-    if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-        v = v.substr(1, v.size() - 2);
-    return utf8Left(v, MaxValueLength);
+    return readValue(lines[static_cast<size_t>(at)].value);
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileFile::readSection(const std::string& section) const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::vector<Line> lines = load();
+    size_t header, end;
+    if (findSection(lines, section, &header, &end))
+        for (size_t i = header + 1; i < end; ++i)
+            if (lines[i].kind == Line::Entry)
+                out.emplace_back(lines[i].name, readValue(lines[i].value));
+    return out;
 }
 
 int ProfileFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const

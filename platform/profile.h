@@ -29,6 +29,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProfileWriteError : public std::runtime_error
@@ -62,6 +63,11 @@ public:
     bool valueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(const std::string& section) const;
+    // Every entry of a section in file order, keys as written and values as
+    // readString gives them, from one reading of the file (for sections of
+    // many entries). A key that occurs twice is listed twice; readString takes
+    // the first.
+    std::vector<std::pair<std::string, std::string>> readSection(const std::string& section) const;
 
     // These throw ProfileWriteError when the file cannot be written.
     void writeString(const std::string& section, const std::string& key, const std::string& value);

@@ -3,7 +3,9 @@
 // (cmd_<group>.cpp) and registers itself with a static CliRegistrar, so adding
 // a group touches nothing else.
 
+#include <initializer_list>
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,27 @@ struct CliRegistrar
 {
     explicit CliRegistrar(CliCommand command) { cliCommands().push_back(std::move(command)); }
 };
+
+// A wrong command line: runCliActions prints it with the group's usage.
+class CliUsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One command of a group ("render" of "caption") and what runs it with the
+// arguments after its name.
+struct CliAction
+{
+    const char* name;
+    int (*run)(const std::vector<std::string>& args);
+};
+
+// Runs the action args[0] names. No action, an unknown one or a
+// CliUsageError prints the reason and the usage to standard error and gives
+// ExitUsage; other errors pass on to main, which prints them.
+int runCliActions(const std::string& group, const char* usage, const std::vector<std::string>& args,
+                  std::initializer_list<CliAction> actions);
 
 // Exit statuses shared by every group.
 constexpr int ExitOk = 0;

@@ -28,11 +28,6 @@ const char* const Usage =
     "page scale) into OUT, in the format its extension names, and prints the\n"
     "picture's size.\n";
 
-class UsageError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A caption file that exists: a missing one would read as the default caption.
 TCaption readCaption(const std::string& file)
@@ -55,7 +50,7 @@ std::string colorText(uint32_t stored)
 int runShow(const std::vector<std::string>& args)
 {
     if (args.size() != 1)
-        throw UsageError("show takes one CAPTION");
+        throw CliUsageError("show takes one CAPTION");
     const TCaption c = readCaption(args[0]);
     const auto qt = startOffscreenQt();
     const std::string style = CaptionStyleNames(c.Font);
@@ -78,7 +73,7 @@ int runRender(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--scale") {
             if (i + 1 >= args.size())
-                throw UsageError("--scale needs a number");
+                throw CliUsageError("--scale needs a number");
             const std::string& s = args[++i];
             size_t used = 0;
             try {
@@ -87,13 +82,13 @@ int runRender(const std::vector<std::string>& args)
                 used = 0;
             }
             if (used != s.size() || !(scale > 0) || scale > 1000)
-                throw UsageError("--scale needs a number of pixels per millimetre above 0: '" + s + "'");
+                throw CliUsageError("--scale needs a number of pixels per millimetre above 0: '" + s + "'");
         } else {
             files.push_back(args[i]);
         }
     }
     if (files.size() != 2)
-        throw UsageError("render takes CAPTION and OUT");
+        throw CliUsageError("render takes CAPTION and OUT");
     const TCaption c = readCaption(files[0]);
     if (c.Lines.empty())
         throw std::runtime_error(files[0] + ": the caption has no lines, so there is nothing to draw");
@@ -111,22 +106,7 @@ int runRender(const std::vector<std::string>& args)
 
 int runCaption(const std::vector<std::string>& args)
 {
-    if (args.empty()) {
-        std::cerr << Usage;
-        return ExitUsage;
-    }
-    const std::string sub = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
-    try {
-        if (sub == "show")
-            return runShow(rest);
-        if (sub == "render")
-            return runRender(rest);
-        throw UsageError("unknown caption command '" + sub + "'");
-    } catch (const UsageError& e) {
-        std::cerr << "folivo-cli caption: " << e.what() << "\n" << Usage;
-        return ExitUsage;
-    }
+    return runCliActions("caption", Usage, args, {{"show", runShow}, {"render", runRender}});
 }
 
 const CliRegistrar registrar({"caption", "show caption files and render them as a page does", Usage, runCaption});

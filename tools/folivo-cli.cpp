@@ -41,6 +41,23 @@ std::string cliSubcommandUsage(const std::string& group)
     return text;
 }
 
+int runCliActions(const std::string& group, const char* usage, const std::vector<std::string>& args,
+                  std::initializer_list<CliAction> actions)
+{
+    try {
+        if (args.empty())
+            throw CliUsageError("which " + group + " command?");
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        for (const CliAction& a : actions)
+            if (args[0] == a.name)
+                return a.run(rest);
+        throw CliUsageError("unknown " + group + " command '" + args[0] + "'");
+    } catch (const CliUsageError& e) {
+        std::cerr << "folivo-cli " << group << ": " << e.what() << "\n" << usage;
+        return ExitUsage;
+    }
+}
+
 namespace {
 
 std::string versionText()

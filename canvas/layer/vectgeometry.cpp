@@ -36,12 +36,15 @@ double polylineDistance(const std::vector<TVectPointF>& p, int x, int y)
     return best;
 }
 
+// The nearest of the four edges of a normalised rectangle. Outside it that is
+// the distance to the rectangle itself; inside, the distance to the nearest side.
 double edgeDistance(const TPixelRect& r, int x, int y)
 {
-    return std::min({segmentDistance(x, y, r.Left, r.Top, r.Right, r.Top),
-                     segmentDistance(x, y, r.Right, r.Top, r.Right, r.Bottom),
-                     segmentDistance(x, y, r.Left, r.Bottom, r.Right, r.Bottom),
-                     segmentDistance(x, y, r.Left, r.Top, r.Left, r.Bottom)});
+    if (r.contains(x, y))
+        return double(std::min({x - r.Left, r.Right - x, y - r.Top, r.Bottom - y}));
+    const double dx = std::max({r.Left - x, 0, x - r.Right});
+    const double dy = std::max({r.Top - y, 0, y - r.Bottom});
+    return dx == 0 ? dy : dy == 0 ? dx : std::sqrt(dx * dx + dy * dy);
 }
 
 } // namespace

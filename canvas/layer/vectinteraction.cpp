@@ -254,6 +254,17 @@ void TfvVectInteraction::NudgeObject(int h, int dx, int dy)
     TVectInteraction::NudgeObject(h, dx, dy);
 }
 
+int selectForObjectMenu(TVectLayer& layer, int x, int y)
+{
+    const int h = layer.TopObjectAt(x, y);
+    if (h == NoObject)
+        return NoObject;
+    if (layer.SelectedCount() <= 1)
+        layer.DeselectAll();
+    layer.SelectObject(h);
+    return h;
+}
+
 bool sourceAspectRatio(const TVectLayer& layer, int h, double& ratio)
 {
     int w = 0, hgt = 0;

@@ -114,6 +114,12 @@ public:
     void NudgeObject(int h, int dx, int dy) override;
 };
 
+// The right button's choice at bitmap point (x, y): the highest handle whose
+// stored rectangle holds the point (TopObjectAt). With at most one object
+// selected it becomes the selection, otherwise it joins it. Returns the
+// handle, or NoObject (and changes nothing) when no object is there.
+int selectForObjectMenu(TVectLayer& layer, int x, int y);
+
 // Height / width of a bitmap object's source: the user data's picture size,
 // else its pool bitmap's size. False when neither is known and not empty.
 bool sourceAspectRatio(const TVectLayer& layer, int h, double& ratio);

@@ -33,6 +33,14 @@ void normalize(TVectObject& o)
     throw std::out_of_range("There is no canvas object with handle " + std::to_string(h) + ".");
 }
 
+// The handle at a position of the z-order or the selection.
+int handleAt(const std::vector<int>& list, int position, const char* where)
+{
+    if (position < 0 || position >= int(list.size()))
+        throw std::out_of_range(std::string("There is no canvas object at ") + where + " " + std::to_string(position) + ".");
+    return list[size_t(position)];
+}
+
 } // namespace
 
 const char* unitLabel(TRSUnits unit)
@@ -56,17 +64,15 @@ TVectLayer::~TVectLayer() = default;
 
 bool TVectLayer::IsObject(int h) const
 {
-    if (h == LastAddedHandle)
-        h = m_lastAdded;
+    h = resolved(h);
     return h >= 0 && h < int(m_slots.size()) && m_slots[size_t(h)].used;
 }
 
 int TVectLayer::objectHandle(int h) const
 {
-    const int resolved = h == LastAddedHandle ? m_lastAdded : h;
-    if (!IsObject(resolved))
+    if (!IsObject(resolved(h)))
         noSuchObject(h);
-    return resolved;
+    return resolved(h);
 }
 
 TVectObject& TVectLayer::record(int h)
@@ -176,15 +182,12 @@ void TVectLayer::DiscardAllObjects()
 
 int TVectLayer::ObjectAt(int position) const
 {
-    if (position < 0 || position >= ObjectCount())
-        throw std::out_of_range("There is no canvas object at stacking position " + std::to_string(position) + ".");
-    return m_zorder[size_t(position)];
+    return handleAt(m_zorder, position, "stacking position");
 }
 
 int TVectLayer::ZOrderIndex(int h) const
 {
-    if (h == LastAddedHandle)
-        h = m_lastAdded;
+    h = resolved(h);
     const auto it = std::find(m_zorder.begin(), m_zorder.end(), h);
     return it == m_zorder.end() ? -1 : int(it - m_zorder.begin());
 }
@@ -313,10 +316,10 @@ int TVectLayer::poolEntryFor(const TRasterBitmap& bitmap)
     auto copy = std::make_unique<TRasterBitmap>(bitmap);
     const auto empty = std::find_if(m_pool.begin(), m_pool.end(), [](const PoolEntry& e) { return !e.bitmap; });
     if (empty != m_pool.end()) {
-        *empty = PoolEntry{std::move(copy), 1};
+        *empty = PoolEntry{std::move(copy), 1, ++m_poolVersions};
         return int(empty - m_pool.begin());
     }
-    m_pool.push_back(PoolEntry{std::move(copy), 1});
+    m_pool.push_back(PoolEntry{std::move(copy), 1, ++m_poolVersions});
     return int(m_pool.size()) - 1;
 }
 
@@ -324,7 +327,9 @@ void TVectLayer::SetObjectBitmap(int h, const TRasterBitmap* bitmap)
 {
     TVectObject& o = record(h);
     if (bitmap && o.BitmapIndex >= 0 && bitmap == m_pool[size_t(o.BitmapIndex)].bitmap.get()) {
-        // The object's own pool bitmap given back (changed in place): it stays.
+        // The object's own pool bitmap given back (changed in place): it
+        // stays, and views draw it anew.
+        m_pool[size_t(o.BitmapIndex)].version = ++m_poolVersions;
         changedUnlessTemplate(h);
         return;
     }
@@ -341,6 +346,13 @@ const TRasterBitmap* TVectLayer::PoolBitmap(int index) const
     return m_pool[size_t(index)].bitmap.get();
 }
 
+uint64_t TVectLayer::PoolVersion(int index) const
+{
+    if (index < 0 || index >= PoolSize())
+        return 0;
+    return m_pool[size_t(index)].version;
+}
+
 int TVectLayer::PoolRefCount(int index) const
 {
     if (index < 0 || index >= PoolSize())
@@ -352,15 +364,12 @@ int TVectLayer::PoolRefCount(int index) const
 
 int TVectLayer::SelectedObject(int position) const
 {
-    if (position < 0 || position >= SelectedCount())
-        throw std::out_of_range("There is no selected canvas object at position " + std::to_string(position) + ".");
-    return m_selection[size_t(position)];
+    return handleAt(m_selection, position, "selection position");
 }
 
 bool TVectLayer::IsSelected(int h) const
 {
-    if (h == LastAddedHandle)
-        h = m_lastAdded;
+    h = resolved(h);
     return IsObject(h) && m_slots[size_t(h)].selected;
 }
 
@@ -432,7 +441,7 @@ void TVectLayer::insertIntoZOrder(int position, int h)
     m_zorder.insert(m_zorder.begin() + std::clamp(position, 0, int(m_zorder.size())), h);
 }
 
-void TVectLayer::BringAbove(int h, int ref)
+void TVectLayer::restack(int h, int ref, bool above)
 {
     h = objectHandle(h);
     if (ref != -1)
@@ -440,20 +449,21 @@ void TVectLayer::BringAbove(int h, int ref)
     if (ref == h)
         return;
     removeFromZOrder(h);
-    insertIntoZOrder(ref == -1 ? ObjectCount() : ZOrderIndex(ref) + 1, h);
+    if (ref == -1)
+        insertIntoZOrder(above ? ObjectCount() : 0, h);
+    else
+        insertIntoZOrder(ZOrderIndex(ref) + (above ? 1 : 0), h);
     Changed();
+}
+
+void TVectLayer::BringAbove(int h, int ref)
+{
+    restack(h, ref, true);
 }
 
 void TVectLayer::SendBelow(int h, int ref)
 {
-    h = objectHandle(h);
-    if (ref != -1)
-        ref = objectHandle(ref);
-    if (ref == h)
-        return;
-    removeFromZOrder(h);
-    insertIntoZOrder(ref == -1 ? 0 : ZOrderIndex(ref), h);
-    Changed();
+    restack(h, ref, false);
 }
 
 void TVectLayer::ShiftInZOrder(int h, int delta)

@@ -116,6 +116,7 @@ public:
 
     // The pool bitmap the object refers to, or null. It is shared with every
     // object that refers to the same entry: changing it changes all of them.
+    // After changing it in place, hand it back with SetObjectBitmap(h, it).
     TRasterBitmap* GetObjectBitmap(int h) const;
     // Releases the object's entry and puts a copy of bitmap into the pool
     // (or refers to an identical one already there); null leaves the object
@@ -181,6 +182,10 @@ public:
     // The bitmap of a pool entry, null for an empty slot.
     const TRasterBitmap* PoolBitmap(int index) const;
     int PoolRefCount(int index) const;
+    // A number that changes whenever the entry gets another bitmap, or its
+    // bitmap is handed back to SetObjectBitmap after a change in place: a
+    // view keeps what it made of the pixels until this number changes.
+    uint64_t PoolVersion(int index) const;
 
     // ------------------------------------------------------------ events
     std::function<void()> OnSelectObject;
@@ -207,8 +212,11 @@ private:
     {
         std::unique_ptr<TRasterBitmap> bitmap;
         int refs = 0;
+        uint64_t version = 0;
     };
 
+    // -2 as the handle of the object added last; other handles as they are.
+    int resolved(int h) const { return h == LastAddedHandle ? m_lastAdded : h; }
     // The record of a handle (-1 and -2 resolved); throws for a hole.
     TVectObject& record(int h);
     const TVectObject& record(int h) const;
@@ -220,6 +228,8 @@ private:
     // An entry holding bitmap: an identical one when sharing, else a new copy.
     int poolEntryFor(const TRasterBitmap& bitmap);
     void removeFromZOrder(int h);
+    // h directly above or below ref; to the top or the bottom for ref -1.
+    void restack(int h, int ref, bool above);
     void insertIntoZOrder(int position, int h);
 
     std::vector<Slot> m_slots;
@@ -229,4 +239,5 @@ private:
     TVectObject m_template;
     int m_lastAdded = -1;
     unsigned m_interaction = 0;
+    uint64_t m_poolVersions = 0; // the last version given out
 };

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -87,8 +88,24 @@ void TRasterView::computeLayout()
                           m_center);
 }
 
+void TRasterView::SetKeepScreenImage(bool keep)
+{
+    m_keepScreenImage = keep;
+    m_screenImage = QImage();
+}
+
+QImage TRasterView::screenImage()
+{
+    if (!m_keepScreenImage)
+        return bitmapImage(m_bitmap);
+    if (m_screenImage.isNull() && !m_bitmap.empty())
+        m_screenImage = bitmapImage(m_bitmap).convertToFormat(QImage::Format_RGB32);
+    return m_screenImage;
+}
+
 void TRasterView::Update()
 {
+    m_screenImage = QImage();
     TRSView::Update();
     computeLayout();
     viewport()->update();
@@ -353,11 +370,17 @@ void TRasterView::paintBackground(QPainter& painter, const QRect& area)
         break;
     }
     case rsbsChessboard: {
-        // 16-pixel squares from the client's top-left corner, that corner in the complement.
-        const int x0 = (area.left() / 16) * 16, y0 = (area.top() / 16) * 16;
-        for (int y = y0; y <= area.bottom(); y += 16)
-            for (int x = x0; x <= area.right(); x += 16)
-                painter.fillRect(QRect(x, y, 16, 16).intersected(area), ((x / 16 + y / 16) % 2 == 0) ? inverse : bg);
+        // 16-pixel squares from the client's top-left corner, that corner in
+        // the complement: one tile of four squares repeated by the brush.
+        QPixmap tile(32, 32);
+        tile.fill(bg);
+        {
+            QPainter t(&tile);
+            t.fillRect(0, 0, 16, 16, inverse);
+            t.fillRect(16, 16, 16, 16, inverse);
+        }
+        painter.setBrushOrigin(0, 0);
+        painter.fillRect(area, QBrush(tile));
         break;
     }
     case rsbsDiagonals: {
@@ -397,7 +420,7 @@ void TRasterView::paintEvent(QPaintEvent*)
                                QPoint(BitmapToScreenX(c1) - 1, BitmapToScreenY(r1) - 1));
             painter.save();
             painter.setClipRect(picture);
-            painter.drawImage(target, bitmapImage(m_bitmap), QRect(c0, r0, c1 - c0, r1 - r0));
+            painter.drawImage(target, screenImage(), QRect(c0, r0, c1 - c0, r1 - r0));
             painter.restore();
         }
     }

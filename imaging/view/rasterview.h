@@ -157,6 +157,11 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
     virtual void PaintOverlay(QPainter& painter);
+    // Keep a copy of the bitmap in the screen's pixel format between paints
+    // (dropped by Update()): repaints that move things over a page, dozens
+    // of times a second, then draw it several times faster. Costs 4 bytes a
+    // pixel, so a view of large photos goes without.
+    void SetKeepScreenImage(bool keep);
     virtual void BitmapChanged() {}
     void paintBackground(QPainter& painter, const QRect& area);
     void paintSelection(QPainter& painter);
@@ -182,6 +187,9 @@ private:
     TRSRect m_selection;
     int m_selectionBitmapWidth = 0, m_selectionBitmapHeight = 0; // the picture's size when it was made
     TViewMapping m_layout; // offsets and visible size as of the last computeLayout()
+    bool m_keepScreenImage = false;
+    QImage m_screenImage; // the bitmap as drawn, while m_keepScreenImage
+    QImage screenImage();
 
     enum class Drag { None, Pending, Select, Grip, Scroll };
     Drag m_drag = Drag::None;

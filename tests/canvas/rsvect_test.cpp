@@ -2,10 +2,12 @@
 // events through the view's mapping, and what it paints (objects in z-order,
 // grips with the inverting pen, snap guides, the plain stretch while dragging).
 #include "canvas/fvrsvect.h"
+#include "tests/canvas/canvastest.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -100,6 +102,44 @@ TEST(PageCanvas, DragsFollowTheZoomScrollAndCentring)
     EXPECT_EQ(page.layer.GetObjectName(h), "CHG");
 }
 
+TEST(PageCanvas, GripsCaptionsAndStillDragsThroughRealEvents)
+{
+    struct Row
+    {
+        const char* what;
+        TPixelRect rect;
+        uint8_t style;
+        QList<TViewPoint> drag; // bitmap points
+        TPixelRect after;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"a 400 x 300 photo's top-left grip to width 200", {100, 100, 399, 324}, PhotoStyle,
+         {{100, 100}, {150, 120}, {199, 130}}, {199, 174, 399, 324}, "CHG"},
+        {"a caption's grip does not resize it", {100, 100, 199, 129}, CaptionStyle,
+         {{199, 129}, {250, 180}}, {100, 100, 199, 129}, ""},
+        {"a caption moves", {100, 100, 199, 129}, CaptionStyle, {{150, 110}, {170, 140}}, {120, 130, 219, 159}, "CHG"},
+        {"press and release inside: a change, no mark", {100, 100, 199, 149}, PhotoStyle, {{150, 120}},
+         {100, 100, 199, 149}, ""},
+    };
+    for (const Row& r : rows) {
+        Page page(600, 500, 500, 400);
+        SourcePicture source(400, 300);
+        const int h = page.photo(r.rect, Red, r.style);
+        page.layer.SetObjectData(h, &source);
+        page.layer.SelectObject(h);
+        int changes = 0;
+        page.layer.OnVectorialChanged = [&] { ++changes; };
+        QList<QPoint> points;
+        for (const TViewPoint& p : r.drag)
+            points << page.at(p.x, p.y);
+        page.drag(points);
+        EXPECT_EQ(page.layer.GetObjectRect(h), r.after) << r.what;
+        EXPECT_EQ(page.layer.GetObjectName(h), r.name) << r.what;
+        EXPECT_EQ(changes, 1) << r.what;
+    }
+}
+
 TEST(PageCanvas, SnapGuidesShowDuringTheDragAndLeaveNoTrace)
 {
     Page page(600, 500, 400, 300); // the page at (100, 100)
@@ -174,6 +214,48 @@ TEST(PageCanvas, PaintsObjectsInZOrderWithInvertingGrips)
     EXPECT_EQ(img.pixelColor(page.at(150, 30)), Qt::white);
     EXPECT_EQ(img.pixelColor(page.at(0, 120)), Qt::red);
     EXPECT_NE(img.pixelColor(page.at(-5, 120)), Qt::red);
+}
+
+TEST(PageCanvas, ChangesInPlaceShowOnceHandedBack)
+{
+    Page page(400, 300, 200, 150);
+    const int a = page.photo({20, 20, 59, 59}, Red);
+    const int b = page.photo({80, 20, 119, 59}, Red); // shares a's pool entry
+    EXPECT_EQ(page.shot().pixelColor(page.at(30, 30)), Qt::red);
+    TRasterBitmap* shared = page.layer.GetObjectBitmap(a);
+    shared->fill(Blue);
+    page.layer.SetObjectBitmap(a, shared);
+    QImage img = page.shot();
+    EXPECT_EQ(img.pixelColor(page.at(30, 30)), Qt::blue);
+    EXPECT_EQ(img.pixelColor(page.at(90, 30)), Qt::blue) << "the other user of the entry too";
+    page.layer.GetObjectBitmap(b)->fill(Red);
+    page.canvas->Bitmap().fill(Grey);
+    page.canvas->Update();
+    img = page.shot();
+    EXPECT_EQ(img.pixelColor(page.at(30, 30)), Qt::red);
+    EXPECT_EQ(img.pixelColor(page.at(150, 100)), QColor(128, 128, 128)) << "the page as changed";
+}
+
+TEST(PageCanvas, AbsurdObjectsPaintAndHitWithoutHarm)
+{
+    Page page(400, 300, 200, 150);
+    const int huge = page.photo({0, 0, 99, 99}, Red);
+    page.layer.SetObjectRect(huge, {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647});
+    const int text = page.layer.AddObject();
+    page.layer.SetObjectKind(text, okText);
+    page.layer.ChangeObject(text, [](TVectObject& o) {
+        o.Text = "far";
+        o.Font->Height = -2147483647 - 1;
+        std::memset(o.Font->FaceName, 'x', sizeof o.Font->FaceName); // no terminating zero
+    });
+    page.layer.SelectObject(huge);
+    page.layer.SelectObject(text);
+    page.canvas->BitmapResampleFilter = TResampleFilter::rfTriangle;
+    const QImage img = page.shot();
+    EXPECT_EQ(img.pixelColor(page.at(150, 140)), Qt::red) << "the whole page covered";
+    page.canvas->SetZoom(5000);
+    page.shot();
+    EXPECT_NE(page.canvas->FindObjectAt(10, 10), NoObject);
 }
 
 TEST(PageCanvas, RubberBandFromRightToLeftAndItsInvertedOutline)

@@ -2,25 +2,13 @@
 // release in client pixels through a view mapping, the grips, moving with
 // snapping and the grid, resizing with the photo's proportions, and nudging.
 #include "canvas/layer/vectinteraction.h"
+#include "tests/canvas/canvastest.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// What the album attaches to a photo: the size of its source picture.
-struct SourcePicture : TVectUserData
-{
-    int w, h;
-    SourcePicture(int width, int height) : w(width), h(height) {}
-    bool sourceSize(int& width, int& height) const override
-    {
-        width = w;
-        height = h;
-        return true;
-    }
-};
 
 // A layer with the page canvas's interaction, shown through a mapping.
 struct Canvas

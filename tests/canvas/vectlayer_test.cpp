@@ -190,6 +190,7 @@ TEST(VectLayer, PoolSharesIdenticalBitmapsAndCountsReferences)
     layer.DiscardObject(a);
     ASSERT_NE(layer.GetObjectBitmap(b), nullptr) << "discarding one keeps the bitmap for the other";
     EXPECT_EQ(layer.PoolRefCount(0), 1);
+    const uint64_t firstRed = layer.PoolVersion(0);
     layer.SetObjectBitmap(b, nullptr);
     EXPECT_EQ(layer.PoolBitmap(0), nullptr) << "the last reference frees the entry";
     layer.SetObjectBitmap(b, &blue);
@@ -197,11 +198,14 @@ TEST(VectLayer, PoolSharesIdenticalBitmapsAndCountsReferences)
     layer.SetObjectBitmap(b, &red);
     EXPECT_EQ(layer.Object(b).BitmapIndex, 0) << "the first empty slot is reused before the pool grows";
     EXPECT_EQ(layer.PoolSize(), 2);
+    EXPECT_NE(layer.PoolVersion(0), firstRed) << "a view must not show the slot's old bitmap";
 
     // Handing an object its own pool bitmap back (changed in place) keeps it.
     TRasterBitmap* own = layer.GetObjectBitmap(c);
     own->setPixel(0, 0, 0);
+    const uint64_t beforeChange = layer.PoolVersion(1);
     layer.SetObjectBitmap(c, own);
+    EXPECT_NE(layer.PoolVersion(1), beforeChange);
     EXPECT_EQ(layer.GetObjectBitmap(c)->pixel(0, 0), 0u);
     EXPECT_EQ(layer.GetObjectBitmap(c)->pixel(1, 0), rgbColor(0, 0, 255));
 

@@ -74,6 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(c.BackColor, 0xFFFFFFu);
                      EXPECT_TRUE(c.Lines.empty());
                  }},
+        ReadCase{"AbsurdLineCountIsCapped", "[GENERAL]\nLines=2000000000\n[BODY]\n0=a\n",
+                 [](const TCaption& c) {
+                     ASSERT_EQ(c.Lines.size(), size_t(MaxCaptionLines));
+                     EXPECT_EQ(c.Lines[0], "a");
+                     EXPECT_EQ(c.Lines.back(), "");
+                 }},
+        ReadCase{"NegativeLineCount", "[GENERAL]\nLines=-3\n[BODY]\n0=a\n",
+                 [](const TCaption& c) { EXPECT_TRUE(c.Lines.empty()); }},
         ReadCase{"LongLineCut", "[GENERAL]\nLines=1\n[BODY]\n0=" + std::string(3000, 'x') + "\n",
                  [](const TCaption& c) { EXPECT_EQ(c.Lines.at(0).size(), 2047u); }}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });

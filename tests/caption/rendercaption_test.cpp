@@ -164,6 +164,17 @@ TEST(RenderCaptionTest, UnusableCaptionsGiveClearErrors)
     }
     const std::string wide = dir.write("wide.txt", "[FONT]\nSize=2000\n[GENERAL]\nLines=1\n[BODY]\n0=" + std::string(60, 'W') + "\n");
     EXPECT_THROW(RenderCaption(wide, b, 3.0), std::runtime_error) << "wider than a bitmap may be";
+    // A damaged line count is refused before any line is laid out.
+    const std::string tall = dir.write("tall.txt", "[GENERAL]\nLines=2000000000\n[BODY]\n0=x\n");
+    try {
+        RenderCaption(tall, b, 3.0);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), tall + ": The caption is too large to render at this scale (? x 1966050 pixels).");
+    }
+    QImage canvas(10, 10, QImage::Format_RGB32);
+    QPainter p(&canvas);
+    EXPECT_THROW(RenderCaption(tall, p, 3.0, 0, 0), std::runtime_error);
     EXPECT_THROW(RenderCaption(caption("Arial", 10, {"x"}), b, 0.0), std::invalid_argument);
     EXPECT_THROW(RenderCaption(caption("Arial", 10, {"x"}), b, std::nan("")), std::invalid_argument);
 

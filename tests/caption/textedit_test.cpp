@@ -243,15 +243,27 @@ TEST_F(TextEditTest, FontAndBackgroundChoosersStyleTheCaption)
 
 TEST_F(TextEditTest, UsersTextOfAnyScriptIsWritten)
 {
-    const QString text = QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac\n\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xf0\x9f\x93\xb7\n  indented\n");
-    edit("", [&] {
-        editor.Memo1->setPlainText(text);
+    // Accents, a no-break space, Greek, an emoji, blanks at a line's start
+    // and an empty last line.
+    const std::vector<std::string> lines = {"Caf\xc3\xa9\xc2\xa0\xe2\x82\xac",
+                                            "\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xf0\x9f\x93\xb7",
+                                            "  indented", ""};
+    TCaption c;
+    c.Lines = lines;
+    const std::string name = storedCaption(c);
+    edit(name, [&] {
+        EXPECT_EQ(editor.Caption().Lines, lines);
         click(editor.BitBtn1);
+        // A line break typed with Shift is a new line too.
+        editor.Memo1->moveCursor(QTextCursor::End);
+        type("one");
+        QTest::keyClick(editor.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+        type("two");
+        EXPECT_EQ(editor.Caption().Lines.size(), 5u);
+        EXPECT_EQ(editor.Caption().Lines.back(), "two");
     });
     ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(ReadCaptionFile(path(placed[0].first)).Lines,
-              (std::vector<std::string>{"Caf\xc3\xa9 \xe2\x82\xac", "\xce\x9a\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xf0\x9f\x93\xb7",
-                                        "  indented", ""}));
+    EXPECT_EQ(ReadCaptionFile(path(name)).Lines, lines);
 }
 
 TEST_F(TextEditTest, FailuresAreShownAndPlaceNothing)

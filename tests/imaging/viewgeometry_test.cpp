@@ -82,6 +82,12 @@ TEST(ViewGeometry, MappingRoundsHalvesToEvenAndTruncatesTowardZero)
         EXPECT_EQ(m.ScreenToBitmapX(r.screenX), r.bitmapX) << r.what;
     }
 
+    // Absurd coordinates land far away instead of overflowing.
+    const TViewMapping wide = viewLayout(400, 300, 200, 100, 100, false);
+    EXPECT_EQ(wide.BitmapToScreenX(2147483647), 1000000000);
+    EXPECT_EQ(wide.BitmapToScreenY(-2147483647 - 1), -1000000000);
+    EXPECT_EQ(viewLayout(400, 300, 10, 100, 100, false).ScreenToBitmapX(-2147483647 - 1), -1000000000);
+
     // The vertical mapping follows ViewY and OffsetY, not the horizontal ones.
     TViewMapping m = viewLayout(400, 300, 200, 100, 100, false, 0, 30);
     m.OffsetY = 5;

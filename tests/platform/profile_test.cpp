@@ -98,6 +98,20 @@ TEST(ProfileFileTest, SectionsAndKeysAreListedInFileOrder)
     EXPECT_FALSE(ini.valueExists("font", "Color"));
 }
 
+TEST(ProfileFileTest, ASectionReadAtOnceReadsLikeItsEntries)
+{
+    TempDir dir;
+    ProfileFile ini(dir.write("s.ini", "[BODY]\n0 =  a  \n1=\" b \"\nflag\n0=again\n[Other]\nx=1\n[body]\n2=later\n"));
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(ini.readSection("Body"), (Entries{{"0", "a"}, {"1", " b "}, {"flag", ""}, {"0", "again"}}));
+    for (const auto& [key, value] : ini.readSection("BODY")) {
+        if (key != "0") {
+            EXPECT_EQ(ini.readString("BODY", key), value);
+        }
+    }
+    EXPECT_TRUE(ini.readSection("none").empty());
+}
+
 TEST(ProfileFileTest, WriteReplacesOneEntryAndKeepsEveryOtherLine)
 {
     TempDir dir;
