@@ -786,7 +786,7 @@ void TfrmMain::AddCaptionsExecute()
     editCaption(std::string());
 }
 
-void TfrmMain::editCaption(const std::string& Image)
+void TfrmMain::editCaption(std::string Image)
 {
     if (!frmTextEdit)
         return;

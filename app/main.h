@@ -170,7 +170,7 @@ private:
     void bindMenuHandlers(const QList<MenuRow>& rows);
     void connectSession();
     // The caption editor on a stored caption (empty: a new one).
-    void editCaption(const std::string& Image);
+    void editCaption(std::string Image);
     // Sets the commands of rows (and their submenus) that have a rule.
     void enableMenuItems(const QList<MenuRow>& rows, int selected);
     void FormCreate();

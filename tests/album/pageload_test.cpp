@@ -207,6 +207,35 @@ TEST_F(PageLoadTest, CaptionsArePlacedFromTheirRendering)
     EXPECT_NE(dialogs.messages()[0].find(image), std::string::npos);
 }
 
+// A page copy whose name cannot be drawn, and a record whose key cannot be
+// drawn, are reported, and nothing of the photo stays on the page or in the
+// table.
+TEST_F(PageLoadTest, WhatCannotBeRecordedIsReportedAndLeftOff)
+{
+    const std::string image = storePhoto(1600, 1200);
+    const std::string thumbCounter = dir.file("Holiday/Thumbs/Archiver.cnt");
+    const std::string keyCounter = dir.file("Holiday/Images/ImagePK.cnt");
+    const std::string keys = readFileBytes(keyCounter);
+    dir.write("Holiday/Thumbs/Archiver.cnt", "\x01\x00"); // damaged: two bytes
+    EXPECT_EQ(session.AddToPage(image, 0), -1);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].find("Cannot create file"), std::string::npos) << dialogs.messages()[0];
+    EXPECT_EQ(session.Layer().ObjectCount(), 0);
+
+    std::remove(thumbCounter.c_str());
+    dir.write("Holiday/Images/ImagePK.cnt", "\x07"); // damaged as well
+    try {
+        session.AddToPage(image, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const EArchiverError& e) {
+        EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(session.Layer().ObjectCount(), 0) << "the object is taken off the page again";
+    EXPECT_FALSE(fileExists(dir.file("Holiday/Thumbs/000000xx/00000001.bmp"))) << "with its page copy";
+    dir.write("Holiday/Images/ImagePK.cnt", keys);
+    EXPECT_TRUE(objectRecords(1).empty());
+}
+
 // Store names are read from the table: one leading out of the store is never
 // followed, neither for reading nor for writing a page copy.
 TEST_F(PageLoadTest, StoreNamesFromTheTableStayInTheStore)
