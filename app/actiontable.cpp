@@ -55,7 +55,7 @@ const QList<ActionRow>& mainActionRows()
         {"EditObject", "Edit", "Edit Object...", "Edit Object...", "", "editobject", "EditObjectExecute", One, ""},
         {"AlignDistribute", "Layout", "Align && Distribute...", "Align & Distribute...", "", "align", "", Any,
          "align and distribute"},
-        {"AddImages", "Layout", "Add Photos...", "Add Photos...", "", "addphotos", "", Album, "photo browser"},
+        {"AddImages", "Layout", "Add Photos...", "Add Photos...", "", "addphotos", "AddImagesExecute", Album, ""},
         {"AddCaptions", "Layout", "Add Captions...", "Add Captions...", "", "addcaptions", "AddCaptionsExecute", Album, ""},
         {"InsertPage", "Layout", "Insert Page", "Insert Page", "", "insertpage", "InsertPageExecute", Album, ""},
         {"DeletePage", "Layout", "Delete Page", "Delete Page", "", "deletepage", "DeletePageExecute", Album, ""},

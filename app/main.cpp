@@ -14,6 +14,7 @@
 #include "canvas/fvrsvect.h"
 #include "canvas/layer/vectinteraction.h"
 #include "canvas/layer/vectlayer.h"
+#include "browser/showimge.h"
 #include "canvas/textedit.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
@@ -79,6 +80,7 @@ const QHash<QString, Handler>& handlerTable()
         {"DuplicateObjectsExecute", &TfrmMain::DuplicateObjectsExecute},
         {"EditObjectExecute", &TfrmMain::EditObjectExecute},
         {"AddCaptionsExecute", &TfrmMain::AddCaptionsExecute},
+        {"AddImagesExecute", &TfrmMain::AddImagesExecute},
         {"InsertPageExecute", &TfrmMain::InsertPageExecute},
         {"DeletePageExecute", &TfrmMain::DeletePageExecute},
         {"DispEXIFExecute", &TfrmMain::DispEXIFExecute},
@@ -495,6 +497,7 @@ void TfrmMain::FormCreate()
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     FirstActivation = true;
+    ProgramDirectory = programDirectory();
 
     ReadSettings();
 
@@ -732,9 +735,11 @@ void TfrmMain::CloseAlbumExecute()
 
 void TfrmMain::QuickstartExecute()
 {
-    Session.QuickstartExecute(programDirectory());
-    // The photo browser and the inspector open on the album (each runs only
-    // when an album is open).
+    Session.QuickstartExecute(ProgramDirectory);
+    // The photo browser, with its quick-start help, and the inspector open on
+    // the album (each runs only when an album is open).
+    if (frmShowImage)
+        frmShowImage->ShowQuickStart = true;
     action("AddImages")->trigger();
     action("ShowProps")->trigger();
 }
@@ -774,11 +779,30 @@ void TfrmMain::EditObjectExecute()
     const TfvMoreInfo* M = Session.FirstSelectedInfo();
     if (!M)
         return;
-    // A caption opens in the caption editor; what it adds comes onto the page
-    // as a new object. A photo opens in the photo browser's edit mode, which
-    // arrives with the browser.
-    if (M->IsText)
+    // A caption opens in the caption editor, a photo in the photo browser's
+    // edit mode; what they add comes onto the page as a new object, and the
+    // edited object stays as it is.
+    if (M->IsText) {
         editCaption(M->Image);
+    } else if (frmShowImage) {
+        const std::string file = Session.Data().Archiver.FullPath(1, M->Image);
+        bindBrowser();
+        frmShowImage->EditPhoto(file);
+    }
+}
+
+void TfrmMain::AddImagesExecute()
+{
+    if (!frmShowImage)
+        return;
+    bindBrowser();
+    frmShowImage->BrowsePhotos();
+}
+
+void TfrmMain::bindBrowser()
+{
+    frmShowImage->SetArchiver(&Session.Data().Archiver);
+    frmShowImage->AddToPage = [this](const std::string& image, int cascade) { Session.AddToPage(image, cascade); };
 }
 
 void TfrmMain::AddCaptionsExecute()

@@ -79,6 +79,9 @@ public:
     bool& AlbumOpen = Session.AlbumOpen;
     int& CurrentPage = Session.CurrentPage;
     QString BaseCaption;
+    // Where Quickstart keeps its album: the program's folder, or the user's
+    // data folder when the program's folder is not writable.
+    std::string ProgramDirectory;
     bool FullScreen = false;
     TPageData& PageData = Session.PageData;
 
@@ -115,6 +118,7 @@ public:
     void DuplicateObjectsExecute();
     void EditObjectExecute();
     void AddCaptionsExecute();
+    void AddImagesExecute();
     void InsertPageExecute();
     void DeletePageExecute();
     void DispEXIFExecute();
@@ -169,6 +173,8 @@ private:
     void bindHandlers();
     void bindMenuHandlers(const QList<MenuRow>& rows);
     void connectSession();
+    // The photo browser adds to the album's store and the page shown.
+    void bindBrowser();
     // The caption editor on a stored caption (empty: a new one).
     void editCaption(std::string Image);
     // Sets the commands of rows (and their submenus) that have a rule.

@@ -28,25 +28,7 @@ for tool in djpeg cjpeg vipsthumbnail /usr/bin/mogrify convert /usr/bin/time tas
 done
 [ -x "$cli" ] || { echo "build folivo-cli first: $cli" >&2; exit 1; }
 
-if [ "$(ls "$photos" 2>/dev/null | wc -l)" -lt $count ]; then
-  src=$work/src
-  if [ ! -d "$src" ]; then
-    (cd "$work" && apt-get download mate-backgrounds >/dev/null && dpkg-deb -x mate-backgrounds_*.deb "$src")
-  fi
-  mkdir -p "$photos" "$work/base"
-  i=0
-  for f in "$src"/usr/share/backgrounds/mate/nature/{Wood,YellowFlower,TwoWings,LadyBird,Garden,Aqua,Storm}.jpg \
-           "$src"/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg; do
-    convert "$f" -resize 4400x3300^ -gravity center -extent 4400x3300 "$work/base/$i.ppm"
-    i=$((i + 1))
-  done
-  for n in $(seq 0 $((count - 1))); do
-    b=$((n % 8)); s=$((n / 8))
-    convert "$work/base/$b.ppm" -crop 4000x3000+$((s * 15))+$((s * 11)) +repage ppm:- \
-      | cjpeg -quality 90 > "$photos/photo$(printf %03d $n).jpg"
-  done
-  rm -rf "$work/base"
-fi
+"$root/bench/make_photos.sh" "$photos" $count
 
 files=("$photos"/*.jpg)
 measure() { # name command...

@@ -47,6 +47,8 @@ bool decodePCX(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContex
 bool decodeTarga(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContext& ctx);
 bool decodePNM(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContext& ctx);
 bool decodeIcon(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContext& ctx);
+bool decodeWebP(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContext& ctx);
+bool decodeHEIF(const uint8_t* data, size_t size, TRasterBitmap& out, CodecContext& ctx);
 
 // Decodes a device-independent bitmap that starts with its information header
 // (no file header). icon: the height covers the picture and its AND mask, which
@@ -61,6 +63,7 @@ bool encodeGIF(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
 bool encodeBMP(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
 bool encodePCX(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
 bool encodeTarga(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
+bool encodeWebP(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx);
 // kind: 'p' .pbm, 'g' .pgm, 'c' .ppm, 'x' .pxm (P4 for 1-bit, P6 otherwise)
 bool encodePNM(const TRasterBitmap& bmp, ByteBuffer& out, CodecContext& ctx, char kind);
 

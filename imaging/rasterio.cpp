@@ -83,6 +83,7 @@ TRasterFileFormat readerForFile(const std::string& fileName)
         {".icb", TRasterFileFormat::Targa}, {".vst", TRasterFileFormat::Targa}, {".win", TRasterFileFormat::Targa},
         {".pxm", TRasterFileFormat::PortablePixmap}, {".ppm", TRasterFileFormat::PortablePixmap},
         {".pgm", TRasterFileFormat::PortablePixmap}, {".pbm", TRasterFileFormat::PortablePixmap},
+        {".webp", TRasterFileFormat::WebP}, {".heic", TRasterFileFormat::HEIF}, {".heif", TRasterFileFormat::HEIF},
     };
     return lookUp(table, lowerExtension(fileName));
 }
@@ -99,6 +100,7 @@ TRasterFileFormat writerForFile(const std::string& fileName)
         {".tga", TRasterFileFormat::Targa},
         {".pxm", TRasterFileFormat::PortablePixmap}, {".pbm", TRasterFileFormat::PortablePixmap},
         {".pgm", TRasterFileFormat::PortablePixmap}, {".ppm", TRasterFileFormat::PortablePixmap},
+        {".webp", TRasterFileFormat::WebP},
     };
     return lookUp(table, lowerExtension(fileName));
 }
@@ -166,6 +168,8 @@ void TRasterIO::LoadFromMemory(const uint8_t* data, size_t size, TRasterFileForm
     case TRasterFileFormat::Icon: ok = decodeIcon(data, size, picture, ctx); break;
     case TRasterFileFormat::Targa: ok = decodeTarga(data, size, picture, ctx); break;
     case TRasterFileFormat::PortablePixmap: ok = decodePNM(data, size, picture, ctx); break;
+    case TRasterFileFormat::WebP: ok = decodeWebP(data, size, picture, ctx); break;
+    case TRasterFileFormat::HEIF: ok = decodeHEIF(data, size, picture, ctx); break;
     case TRasterFileFormat::Metafile:
         ctx.fail("Windows metafiles are drawings, not pictures; they cannot be loaded");
         break;
@@ -231,6 +235,7 @@ void TRasterIO::save(const std::string& fileName, TRasterFileFormat format)
         case TRasterFileFormat::GIF: ok = encodeGIF(bmp, bytes, ctx); break;
         case TRasterFileFormat::BMP: ok = encodeBMP(bmp, bytes, ctx); break;
         case TRasterFileFormat::Targa: ok = encodeTarga(bmp, bytes, ctx); break;
+        case TRasterFileFormat::WebP: ok = encodeWebP(bmp, bytes, ctx); break;
         case TRasterFileFormat::PortablePixmap: {
             const std::string ext = lowerExtension(fileName);
             ok = encodePNM(bmp, bytes, ctx, ext == ".pbm" ? 'p' : ext == ".pgm" ? 'g' : ext == ".ppm" ? 'c' : 'x');

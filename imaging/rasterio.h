@@ -8,7 +8,9 @@
 //            .cur cursor  .ico icon    .wmf .emf metafile (refused, see below)
 //            .tga .targa .vda .icb .vst .win Targa
 //            .pxm .ppm .pgm .pbm portable pixmap family
+//            .webp WebP (libwebp)      .heic .heif HEIF (libheif)
 //   writing: .jpg .jpeg .pcx .gif .tif .tiff .png .bmp .tga .pxm .pbm .pgm .ppm
+//            .webp (lossy at JPEGQuality)
 //
 // Any other extension (".jpe", ".targa" and ".dib" when writing) sets Failed
 // and touches neither the target nor the disk. A file that cannot be opened
@@ -92,7 +94,7 @@ int chooseJpegScaleDenominator(TJPEGScale scale, int imageWidth, int imageHeight
                                int requestedHeight);
 
 enum class TRasterFileFormat {
-    None, JPEG, PNG, TIFF, PCX, GIF, Metafile, BMP, Cursor, Icon, Targa, PortablePixmap
+    None, JPEG, PNG, TIFF, PCX, GIF, Metafile, BMP, Cursor, Icon, Targa, PortablePixmap, WebP, HEIF
 };
 
 // The reader / writer a file name selects (None for unknown extensions).

@@ -2,6 +2,7 @@
 // line, through the same imaging layer the program uses.
 #include "tools/cli.h"
 
+#include "browser/model/thumbnailer.h"
 #include "imaging/rasterio.h"
 #include "imaging/rasterproc.h"
 #include "platform/paths.h"
@@ -22,9 +23,10 @@ const char* const Usage =
     "The format of each file follows its extension. W or H may be -1 to keep\n"
     "the proportions. Filters: none, triangle, hermite, bell, bspline,\n"
     "lanczos3, mitchell (default none). ANGLE is in degrees, positive turns\n"
-    "counter-clockwise. thumb writes DIR/<file name>.bmp for each FILE: JPEG\n"
-    "photos decoded at the reduced scale that comes closest to N x N (100 by\n"
-    "default), then reduced with the B-spline filter to fit N x N.\n";
+    "counter-clockwise. thumb writes DIR/<file name>.bmp for each FILE as the\n"
+    "photo browser's grid makes it: JPEG photos decoded at the reduced scale\n"
+    "that comes closest to N x N (100 by default), turned upright when their\n"
+    "EXIF orientation says so, then fitted into N x N with the B-spline filter.\n";
 
 class UsageError : public std::runtime_error
 {
@@ -180,26 +182,14 @@ int runThumb(const std::vector<std::string>& args)
     // One loader and one bitmap for all files, as the thumbnail grid does.
     TRasterBitmap bmp;
     TRasterIO io;
-    io.SetAttachedBitmap(&bmp);
-    io.Params.JPEGScale = TJPEGScale::jsAuto;
-    io.Params.RequestedWidth = size;
-    io.Params.RequestedHeight = size;
-    TRasterProc proc;
-    proc.SetAttachedBitmap(&bmp);
     int failures = 0;
     for (const std::string& file : files) {
         try {
-            io.LoadFromFile(file);
-            if (io.Failed()) {
+            if (!LoadThumbnail(io, bmp, file, size, size)) {
                 std::cerr << "folivo-cli image: " << file << ": " << io.FailReason() << "\n";
                 ++failures;
                 continue;
             }
-            const double s = std::min(double(size) / bmp.height(), double(size) / bmp.width());
-            const int w = std::max(1, roundEven(bmp.width() * s));
-            const int h = std::max(1, roundEven(bmp.height() * s));
-            if (w != bmp.width() || h != bmp.height())
-                proc.Resample(w, h, bmp.is1() ? TResampleFilter::rfNone : TResampleFilter::rfBSpline);
             io.SaveToFileBMP(withTrailingSlash(outDir) + fileNameOf(file) + ".bmp");
             if (io.Failed()) {
                 std::cerr << "folivo-cli image: " << file << ": " << io.FailReason() << "\n";

@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/global.h"
 #include "app/main.h"
+#include "browser/showimge.h"
 #include "canvas/fvrsvect.h"
 #include "canvas/textedit.h"
 #include "imaging/rasterio.h"
@@ -226,6 +227,52 @@ TEST_F(AlbumWindowTest, CaptionsComeFromTheCaptionEditor)
     EXPECT_EQ(shownModally.size(), 2);
     EXPECT_EQ(layer.ObjectCount(), 2);
     EXPECT_EQ(objectRecords(1).size(), 2u);
+}
+
+// Add Photos opens the photo browser on the album's store, and what its Add
+// hands on lands on the page; Edit Object on a photo opens it in edit mode.
+TEST_F(AlbumWindowTest, ThePhotoBrowserAddsToThePageShown)
+{
+    std::string edited;
+    onModal = [&](QDialog* d) {
+        auto* browser = qobject_cast<TfrmShowImage*>(d);
+        EXPECT_NE(browser, nullptr);
+        if (!browser)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(browser->Archiver(), &dm1->Archiver);
+        if (browser->AddToPage && edited.empty())
+            browser->AddToPage(storePhoto(), 0);
+        return int(QDialog::Rejected);
+    };
+    main->action("AddImages")->trigger();
+    EXPECT_EQ(shownModally, QStringList({"frmShowImage"}));
+    TVectLayer& layer = canvas->Layer();
+    ASSERT_EQ(layer.ObjectCount(), 1);
+    EXPECT_EQ(objectRecords(1).size(), 1u);
+
+    edited = main->Session.MoreInfo(layer.ObjectAt(0))->Image;
+    layer.SelectObject(layer.ObjectAt(0));
+    main->action("EditObject")->trigger();
+    EXPECT_EQ(shownModally.size(), 2);
+    EXPECT_EQ(frmShowImage->CurrentFile, dm1->Archiver.FullPath(1, edited)) << "the stored photo in edit mode";
+    EXPECT_EQ(layer.ObjectCount(), 1);
+}
+
+TEST_F(AlbumWindowTest, QuickstartOpensTheBrowserWithItsHelpOnTheQuickStartAlbum)
+{
+    TempDir program;
+    main->ProgramDirectory = program.path();
+    bool quickStartHelp = false;
+    onModal = [&](QDialog* d) {
+        if (auto* browser = qobject_cast<TfrmShowImage*>(d))
+            quickStartHelp = browser->ShowQuickStart;
+        return int(QDialog::Rejected);
+    };
+    main->action("Quickstart")->trigger();
+    EXPECT_EQ(main->windowTitle(), main->BaseCaption + " - QuickStart.fvb");
+    EXPECT_TRUE(fileExists(program.file("QuickStart/QuickStart.fvb")));
+    EXPECT_EQ(shownModally, QStringList({"frmShowImage"})) << "the photo browser opens on the album";
+    EXPECT_TRUE(quickStartHelp);
 }
 
 TEST_F(AlbumWindowTest, FullScreenOnABluePage)

@@ -59,6 +59,14 @@ TEST(CliImage, ThumbResampleRotateGray)
     ASSERT_TRUE(ok);
     EXPECT_EQ(t.width(), 75);
     EXPECT_EQ(t.height(), 100);
+    // A photo stored turned (EXIF orientation 6, 80 x 40 as stored) comes out upright.
+    const std::string phone = testDataDir() + "/exif/goexif_f6-exif.jpg";
+    cli("thumb --out " + shellQuote(dir.file("thumbs")) + " " + shellQuote(phone), &rc);
+    EXPECT_EQ(rc, 0);
+    t = loadPicture(dir.file("thumbs/goexif_f6-exif.jpg.bmp"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(t.width(), 50);
+    EXPECT_EQ(t.height(), 100);
 
     cli("resample " + shellQuote(dir.file("port.png")) + " " + shellQuote(dir.file("r.bmp")) + " -1 100 --filter lanczos3", &rc);
     EXPECT_EQ(rc, 0);

@@ -130,6 +130,26 @@ TEST(RasterView, ZoomedPicturePixelsLandWhereTheMappingSays)
     EXPECT_EQ(mono.pixelColor(1, 1), view->Bitmap().pixel(0, 0) ? QColor(255, 255, 255) : QColor(0, 0, 0));
 }
 
+// At a zoom where the picture's last screen column covers only part of a
+// bitmap column, that column must still be painted: the background (white
+// here) must not show inside the picture.
+TEST(RasterView, TheLastScreenColumnAndRowShowThePicture)
+{
+    TRasterBitmap bmp(100, 80, TPixelFormat::pf24bit);
+    bmp.fill(rgbColor(255, 0, 0));
+    auto view = makeView(300, 200, bmp);
+    view->SetBackground(rgbColor(255, 255, 255));
+    for (double zoom : {100.4, 127.3, 66.7, 250.0}) {
+        view->SetZoom(zoom);
+        const QImage shot = view->viewport()->grab().toImage();
+        const int right = view->OffsetX() + view->VisibleWidth() - 1;
+        const int bottom = view->OffsetY() + view->VisibleHeight() - 1;
+        EXPECT_EQ(shot.pixelColor(right, view->OffsetY()), QColor(255, 0, 0)) << zoom;
+        EXPECT_EQ(shot.pixelColor(view->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
+        EXPECT_EQ(shot.pixelColor(right, bottom), QColor(255, 0, 0)) << zoom;
+    }
+}
+
 TEST(RasterView, DraggingSelectsAndGripsResize)
 {
     auto view = makeView(300, 200, makeTestPicture(200, 150));
