@@ -4,10 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace {
-
-// The page colour of a page record: decimal integer text.
-uint32_t colorOf(const std::string& text)
+uint32_t PageColorFromText(const std::string& text)
 {
     std::string t = text;
     while (!t.empty() && t.back() == ' ')
@@ -21,8 +18,6 @@ uint32_t colorOf(const std::string& text)
         throw std::runtime_error("'" + t + "' is not a valid integer value");
     return static_cast<uint32_t>(v);
 }
-
-} // namespace
 
 TAlbumData::TAlbumData()
 {
@@ -50,6 +45,8 @@ void TAlbumData::CreateAlbumTable(const std::string& Dir)
     tb_Images.Close();
     tb_Images.SetDatabaseName(Dir);
     tb_Images.ClearIndexFiles();
+    // The order of the album open before names an index the new table has not.
+    tb_Images.SetIndexName("");
     tb_Images.SetTableName("album.dbf");
     CreateLedgerDataSet1.CreateFields = SchemaFields();
     CreateLedgerDataSet1.CreateTable();
@@ -101,13 +98,13 @@ bool TAlbumData::ReadPageData(int Page, TPageData& PD)
     if (tb_Images.Locate("PAGE", std::to_string(Page + PageRecordOffset))) {
         PD.Width = tb_Images.FieldByName("WIDTH").AsFloat();
         PD.Height = tb_Images.FieldByName("HEIGHT").AsFloat();
-        PD.Color = colorOf(tb_Images.FieldByName("IMAGE").AsString());
+        PD.Color = PageColorFromText(tb_Images.FieldByName("IMAGE").AsString());
         PD.Bookmark = tb_Images.FieldByName("KEYWORDS").AsString();
         PD.Page = static_cast<int>(tb_Images.FieldByName("PAGE").AsInteger()) - PageRecordOffset;
         return true;
     }
-    PD.Width = 297.0;
-    PD.Height = 210.0;
+    PD.Width = Geometry.PageWidth;
+    PD.Height = Geometry.PageHeight;
     PD.Color = 0xFFFFFF;
     PD.Bookmark.clear();
     PD.Page = Page;

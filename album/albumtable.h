@@ -25,6 +25,7 @@
 // "PAGE", duplicates allowed, named "PAGES" in the data set.
 
 #include "album/archiver.h"
+#include "album/pagegeometry.h"
 #include "dbase/createledgerdataset.h"
 #include "dbase/ledgerdataset.h"
 
@@ -52,6 +53,13 @@ struct TBookmark
 
 constexpr int PageRecordOffset = 8000;
 
+// The page colour a page record's IMAGE text holds: a decimal integer,
+// blanks around it allowed (" 255" is 255). Anything else, or a number that
+// is no 32-bit colour value, raises "'<text>' is not a valid integer value".
+// Every reader of page records (the program, folivo-cli album info and
+// check) converts through this one function.
+uint32_t PageColorFromText(const std::string& text);
+
 class TAlbumData
 {
 public:
@@ -64,6 +72,7 @@ public:
     TLedgerDataSet tb_Images;                 // the album table, opened shared
     TCreateLedgerDataSet CreateLedgerDataSet1; // makes new album tables
     TArchiver Archiver;                        // the image store
+    TPageGeometry Geometry;                    // the default page size
     std::vector<TBookmark> Bookmarks;          // bookmark texts with their pages
 
     // Creates an empty album table and its index in Dir.

@@ -266,6 +266,11 @@ std::string TArchiver::StoreFile(int Place, const std::string& Source)
 
 std::string TArchiver::FullPath(int Place, const std::string& Name)
 {
+    if (Name.empty()) {
+        std::string drive, dir;
+        GetPlace(Place, drive, dir);
+        return drive.empty() ? std::string() : resolvePath(drive + dir);
+    }
     if (!IsValidStoreName(Name))
         throw EArchiverError("\"" + Name + "\" is not a valid name of a stored file; the album's table may be damaged.");
     std::string drive, dir;
@@ -280,6 +285,8 @@ std::string TArchiver::FullPath(int Place, const std::string& Name)
 
 bool TArchiver::DeleteStoredFile(int Place, const std::string& Name)
 {
+    if (!IsValidStoreName(Name))
+        return false;
     const std::string path = FullPath(Place, Name);
     return !path.empty() && fileExists(path) && unlink(path.c_str()) == 0;
 }

@@ -79,11 +79,15 @@ public:
     std::string StoreFile(int Place, const std::string& Source);
 
     // Full path of a stored file (not tested for existence); empty when the
-    // place has no folder. Raises EArchiverError for a name that is not a
+    // place has no folder. An empty name (a caption not stored yet, a page
+    // copy whose name could not be drawn) gives the place's folder itself, a
+    // path that names no file: loading from it or saving to it fails with the
+    // usual file error. Raises EArchiverError for any other name that is not a
     // plain file name.
     std::string FullPath(int Place, const std::string& Name);
 
-    // Deletes a stored file; true when it was deleted.
+    // Deletes a stored file; true when it was deleted, false when it was not
+    // there or the name is one FullPath refuses (nothing is deleted then).
     bool DeleteStoredFile(int Place, const std::string& Name);
 
     // True for a name that may be resolved in a place.

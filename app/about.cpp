@@ -47,7 +47,11 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     HomePage->setTextFormat(Qt::RichText);
     HomePage->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     HomePage->setOpenExternalLinks(false);
-    connect(HomePage, &QLabel::linkActivated, this, [this] { emit homePageClicked(); });
+    connect(HomePage, &QLabel::linkActivated, this, [this] {
+        // The click put the focus on the link; Return goes to OK again.
+        OKButton->setFocus();
+        emit homePageClicked();
+    });
 
     SupportMail = new QLabel(QString("Support: %1").arg(SupportMailAddress), this);
     SupportMail->setObjectName("SupportMail");

@@ -1,7 +1,7 @@
 #include "app/actionmenuitem.h"
 
-ActionMenuItem::ActionMenuItem(QAction* action, const QString& ownCaption, QObject* parent)
-    : QAction(parent), m_action(action), m_ownCaption(ownCaption)
+ActionMenuItem::ActionMenuItem(QAction* action, const QString& ownCaption, QObject* parent, bool showShortcut)
+    : QAction(parent), m_action(action), m_ownCaption(ownCaption), m_showShortcut(showShortcut)
 {
     setShortcutContext(Qt::WidgetShortcut); // shown only; the action answers the key
     follow(true);
@@ -20,7 +20,7 @@ void ActionMenuItem::follow(bool initial)
     setIcon(m_action->icon());
     setToolTip(m_action->toolTip());
     setStatusTip(m_action->statusTip());
-    setShortcut(m_action->shortcut());
+    setShortcut(m_showShortcut ? m_action->shortcut() : QKeySequence());
     setCheckable(m_action->isCheckable());
     setChecked(m_action->isChecked());
     if (initial || m_action->isEnabled() != m_lastEnabled)

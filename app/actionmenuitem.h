@@ -19,8 +19,9 @@ class ActionMenuItem : public QAction
 {
     Q_OBJECT
 public:
-    // ownCaption, when not empty, replaces the action's caption.
-    ActionMenuItem(QAction* action, const QString& ownCaption, QObject* parent);
+    // ownCaption, when not empty, replaces the action's caption; showShortcut
+    // false leaves the action's shortcut off this item's text.
+    ActionMenuItem(QAction* action, const QString& ownCaption, QObject* parent, bool showShortcut = true);
 
     QAction* action() const { return m_action; }
 
@@ -29,6 +30,7 @@ private:
 
     QPointer<QAction> m_action;
     QString m_ownCaption;
+    bool m_showShortcut = true;
     bool m_lastEnabled = true;
     bool m_lastVisible = true;
 };

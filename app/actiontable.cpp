@@ -3,45 +3,73 @@
 const char* const HomePageAddress = "https://folivo.example.org/";
 const char* const SupportMailAddress = "support@folivo.example.org";
 
+bool ActionEnabled(TActionEnabling rule, bool albumOpen, int selectedCount)
+{
+    switch (rule) {
+    case TActionEnabling::Keep: return true;
+    case TActionEnabling::AlbumOpen: return albumOpen;
+    case TActionEnabling::OneSelected: return albumOpen && selectedCount == 1;
+    case TActionEnabling::AnySelected: return albumOpen && selectedCount >= 1;
+    }
+    return true;
+}
+
+namespace {
+constexpr TActionEnabling Keep = TActionEnabling::Keep;
+constexpr TActionEnabling Album = TActionEnabling::AlbumOpen;
+constexpr TActionEnabling One = TActionEnabling::OneSelected;
+constexpr TActionEnabling Any = TActionEnabling::AnySelected;
+} // namespace
+
 const QList<ActionRow>& mainActionRows()
 {
     static const QList<ActionRow> rows = {
-        {"NewAlbum", "File", "New Album...", "New Album...", "", "newalbum"},
-        {"OpenAlbum", "File", "Open Album...", "Open Album...", "", "openalbum"},
-        {"OpenLast", "File", "Open Last Album", "", "", "openlast"},
-        {"CloseAlbum", "File", "Close Album", "Close Album", "", "closealbum"},
+        {"NewAlbum", "File", "New Album...", "New Album...", "", "newalbum", "NewAlbumExecute", Keep, ""},
+        {"OpenAlbum", "File", "Open Album...", "Open Album...", "", "openalbum", "OpenAlbumExecute", Keep, ""},
+        {"OpenLast", "File", "Open Last Album", "", "", "openlast", "OpenLastExecute", Keep, ""},
+        {"CloseAlbum", "File", "Close Album", "Close Album", "", "closealbum", "CloseAlbumExecute", Keep, ""},
         {"Quickstart", "File", "Quickstart...",
          "Quickstart opens a demo album ready for use, displays the image browser so that you can "
          "immediately start adding images.",
-         "", "quickstart"},
-        {"WriteLayout", "File", "Save Layout", "Save Layout", "", "save"},
-        {"SaveAsHTML", "File", "Export Page(s) as HTML...", "Save Page as HTML", "", "html"},
-        {"PrintPage", "File", "Print Page(s)...", "Print Page(s)...", "", "print"},
-        {"ShowOptions", "File", "Options...", "Options...", "", "options"},
-        {"Showtable", "File", "Show Data Table...", "Show Data Table...", "", "table"},
-        {"FileExit1", "File", "E&xit", "Exit|Quits the application", "", "exit"},
-        {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z", "undo"},
-        {"EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X", "cut"},
-        {"EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", "Ctrl+C", "copy"},
-        {"EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents", "Ctrl+V", "paste"},
-        {"EditDelete1", "Edit", "&Delete", "Delete|Erases the selection", "Ctrl+Del", "delete"},
-        {"EditSelectAll1", "Edit", "Select &All", "Select All|Selects the entire document", "Ctrl+A", "selectall"},
-        {"DuplicateObjects", "Edit", "Duplicate Object(s)", "Duplicate Object(s)", "Ctrl+D", "duplicate"},
-        {"EditObject", "Edit", "Edit Object...", "Edit Object...", "", "editobject"},
-        {"AlignDistribute", "Layout", "Align && Distribute...", "Align & Distribute...", "", "align"},
-        {"AddImages", "Layout", "Add Photos...", "Add Photos...", "", "addphotos"},
-        {"AddCaptions", "Layout", "Add Captions...", "Add Captions...", "", "addcaptions"},
-        {"InsertPage", "Layout", "Insert Page", "Insert Page", "", "insertpage"},
-        {"DeletePage", "Layout", "Delete Page", "Delete Page", "", "deletepage"},
-        {"ShowProps", "View", "Object Inspector", "Show Object Inspector", "F11", "inspector"},
-        {"ShowFull", "View", "Show Fullscreen", "Show Fullscreen", "", "fullscreen"},
-        {"DispEXIF", "View", "Display EXIF", "Display EXIF", "", "exif"},
-        {"PreviousPage", "View", "", "", "", "previous"},
-        {"NextPage", "View", "", "", "", "next"},
-        {"HelpContents1", "Help", "&Contents", "Help Contents", "", "help"},
-        {"HelpTopicSearch1", "Help", "&Topic Search", "Topic Search", "", "search"},
-        {"BrowseURL1", "Internet", "Folivo Homepage", "", "", "homepage"},
-        {"BrowseURL4", "Internet", SupportMailAddress, "Send email", "", "mail"},
+         "", "quickstart", "QuickstartExecute", Keep, ""},
+        {"WriteLayout", "File", "Save Layout", "Save Layout", "", "save", "WriteLayoutExecute", Album, ""},
+        {"SaveAsHTML", "File", "Export Page(s) as HTML...", "Save Page as HTML", "", "html", "", Keep, "output"},
+        {"PrintPage", "File", "Print Page(s)...", "Print Page(s)...", "", "print", "", Album, "output"},
+        {"ShowOptions", "File", "Options...", "Options...", "", "options", "ShowOptionsExecute", Keep, ""},
+        {"Showtable", "File", "Show Data Table...", "Show Data Table...", "", "table", "", Album, "data table"},
+        {"FileExit1", "File", "E&xit", "Exit|Quits the application", "", "exit", "FileExit1Execute", Keep, ""},
+        {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z", "undo", "EditUndo1Execute", Album,
+         ""},
+        {"EditCut1", "Edit", "Cu&t", "Cut|Cuts the selection and puts it on the Clipboard", "Ctrl+X", "cut",
+         "EditCut1Execute", Keep, ""},
+        {"EditCopy1", "Edit", "&Copy", "Copy|Copies the selection and puts it on the Clipboard", "Ctrl+C", "copy",
+         "EditCopy1Execute", Keep, ""},
+        {"EditPaste1", "Edit", "&Paste", "Paste|Inserts Clipboard contents", "Ctrl+V", "paste", "EditPaste1Execute",
+         Keep, ""},
+        {"EditDelete1", "Edit", "&Delete", "Delete|Erases the selection", "Ctrl+Del", "delete", "EditDelete1Execute",
+         Any, ""},
+        {"EditSelectAll1", "Edit", "Select &All", "Select All|Selects the entire document", "Ctrl+A", "selectall",
+         "EditSelectAll1Execute", Keep, ""},
+        {"DuplicateObjects", "Edit", "Duplicate Object(s)", "Duplicate Object(s)", "Ctrl+D", "duplicate",
+         "DuplicateObjectsExecute", Any, ""},
+        {"EditObject", "Edit", "Edit Object...", "Edit Object...", "", "editobject", "EditObjectExecute", One, ""},
+        {"AlignDistribute", "Layout", "Align && Distribute...", "Align & Distribute...", "", "align", "", Any,
+         "align and distribute"},
+        {"AddImages", "Layout", "Add Photos...", "Add Photos...", "", "addphotos", "AddImagesExecute", Album, ""},
+        {"AddCaptions", "Layout", "Add Captions...", "Add Captions...", "", "addcaptions", "AddCaptionsExecute", Album, ""},
+        {"InsertPage", "Layout", "Insert Page", "Insert Page", "", "insertpage", "InsertPageExecute", Album, ""},
+        {"DeletePage", "Layout", "Delete Page", "Delete Page", "", "deletepage", "DeletePageExecute", Album, ""},
+        {"ShowProps", "View", "Object Inspector", "Show Object Inspector", "F11", "inspector", "", Album,
+         "object inspector"},
+        {"ShowFull", "View", "Show Fullscreen", "Show Fullscreen", "", "fullscreen", "ShowFullExecute", Keep, ""},
+        {"DispEXIF", "View", "Display EXIF", "Display EXIF", "", "exif", "DispEXIFExecute", Keep, ""},
+        {"PreviousPage", "View", "", "", "", "previous", "PreviousPageExecute", Keep, ""},
+        {"NextPage", "View", "", "", "", "next", "NextPageExecute", Keep, ""},
+        {"HelpContents1", "Help", "&Contents", "Help Contents", "", "help", "HelpContents1Execute", Keep, ""},
+        {"HelpTopicSearch1", "Help", "&Topic Search", "Topic Search", "", "search", "HelpTopicSearch1Execute", Keep,
+         ""},
+        {"BrowseURL1", "Internet", "Folivo Homepage", "", "", "homepage", "BrowseURL1Execute", Keep, ""},
+        {"BrowseURL4", "Internet", SupportMailAddress, "Send email", "", "mail", "BrowseURL4Execute", Keep, ""},
     };
     return rows;
 }
@@ -53,9 +81,14 @@ MenuRow item(const QString& name, const QString& action)
     return MenuRow{name, action, {}, {}, false, {}};
 }
 
-MenuRow own(const QString& name, const QString& caption, const QString& glyph)
+// An item of its own with its handler (or the work its handler waits for).
+MenuRow own(const QString& name, const QString& caption, const QString& glyph, const QString& handler,
+            const QString& waitingFor = {})
 {
-    return MenuRow{name, {}, caption, glyph, false, {}};
+    MenuRow row{name, {}, caption, glyph, false, {}};
+    row.handler = handler;
+    row.waitingFor = waitingFor;
+    return row;
 }
 
 MenuRow separator()
@@ -68,6 +101,21 @@ MenuRow menu(const QString& name, const QString& caption, const QList<MenuRow>& 
     return MenuRow{name, {}, caption, glyph, false, children};
 }
 
+// Close Album's menu item needs an open album; its action stays enabled.
+MenuRow closeAlbumItem()
+{
+    MenuRow row = item("CloseAlbum2", "CloseAlbum");
+    row.enabling = TActionEnabling::AlbumOpen;
+    return row;
+}
+
+MenuRow snapItem()
+{
+    MenuRow row{"SnaptoObjects1", {}, "Snap to Objects", {}, true, {}};
+    row.handler = "SnaptoObjects1Click";
+    return row;
+}
+
 } // namespace
 
 const QList<MenuRow>& mainMenuRows()
@@ -75,7 +123,7 @@ const QList<MenuRow>& mainMenuRows()
     static const QList<MenuRow> rows = {
         menu("File2", "&File",
              {item("NewAlbum2", "NewAlbum"), item("OpenAlbum2", "OpenAlbum"), item("OpenLastAlbum1", "OpenLast"),
-              item("CloseAlbum2", "CloseAlbum"), separator(), item("Quickstart1", "Quickstart"), separator(),
+              closeAlbumItem(), separator(), item("Quickstart1", "Quickstart"), separator(),
               item("SaveLayout2", "WriteLayout"), separator(), item("SavePageasHTML1", "SaveAsHTML"),
               item("Print2", "PrintPage"), separator(), item("Options1", "ShowOptions"),
               item("ShowTable2", "Showtable"), separator(), item("Exit2", "FileExit1")}),
@@ -85,7 +133,7 @@ const QList<MenuRow>& mainMenuRows()
               item("SelectAll1", "EditSelectAll1"), item("Duplicate2", "DuplicateObjects"), separator(),
               item("Edit5", "EditObject")}),
         menu("View1", "&View",
-             {MenuRow{"SnaptoObjects1", {}, "Snap to Objects", "snap", true, {}}, item("ShowFullscreen1", "ShowFull"),
+             {snapItem(), item("ShowFullscreen1", "ShowFull"),
               separator(), item("Properties1", "ShowProps")}),
         menu("Page2", "&Layout",
              {item("Addphotos1", "AddImages"), item("AddCaptions1", "AddCaptions"), separator(),
@@ -94,15 +142,17 @@ const QList<MenuRow>& mainMenuRows()
         menu("Arrange1", "&Arrange",
              {item("AlignDistribute2", "AlignDistribute"),
               menu("Order1", "Order",
-                   {own("ToFront1", "To Front", "tofront"), own("ToBack1", "To Back", "toback"),
-                    own("ForwardOne1", "Forward One", "forwardone"), own("BackOne1", "Back One", "backone"),
-                    separator(), own("Infrontof1", "Infront of..", "infront"),
-                    own("Behind1", "Behind...", "behind")},
+                   {own("ToFront1", "To Front", "tofront", "ToFront1Click"),
+                    own("ToBack1", "To Back", "toback", "ToBack1Click"),
+                    own("ForwardOne1", "Forward One", "forwardone", "ForwardOne1Click"),
+                    own("BackOne1", "Back One", "backone", "BackOne1Click"), separator(),
+                    own("Infrontof1", "Infront of..", "infront", {}, "align and distribute"),
+                    own("Behind1", "Behind...", "behind", {}, "align and distribute")},
                    "order")}),
         menu("Help1", "&Help",
              {item("FolivoHelp1", "HelpContents1"), item("opicSearch1", "HelpTopicSearch1"), separator(),
               MenuRow{"BrowseURL2", "BrowseURL1", "Folivo Homepage", {}, false, {}}, item("BrowseURL41", "BrowseURL4"),
-              separator(), own("About1", "About...", "about")}),
+              separator(), own("About1", "About...", "about", "About1Click")}),
     };
     return rows;
 }
@@ -112,7 +162,8 @@ const QList<MenuRow>& objectMenuRows()
     static const QList<MenuRow> rows = {
         item("AlignDistribute1", "AlignDistribute"), item("Item11", "EditObject"), separator(),
         item("Duplicate1", "DuplicateObjects"),      item("Delete1", "EditDelete1"), separator(),
-        item("ShowProps1", "ShowProps"),             item("DisplayEXIF1", "DispEXIF"),
+        // F11 belongs to the View menu's "Object Inspector" item only.
+        MenuRow{"ShowProps1", "ShowProps", {}, {}, false, {}, true}, item("DisplayEXIF1", "DispEXIF"),
     };
     return rows;
 }

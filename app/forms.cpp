@@ -1,6 +1,6 @@
 #include "app/forms.h"
 
-#include "album/showtable.h"
+#include "album/view/showtable.h"
 #include "app/about.h"
 #include "app/main.h"
 #include "app/options.h"
@@ -36,6 +36,7 @@ void CreateForms(const QString& versionFile)
     frmMain = new TfrmMain(versionFile);
     forms().append(frmMain);
     create(dm1, frmMain);
+    frmMain->Session.AttachData(*dm1);
     create(frmShowImage, frmMain);
     create(frmAlign, frmMain);
     create(frmProperties, frmMain);

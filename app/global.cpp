@@ -2,7 +2,6 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
-#include "platform/rounding.h"
 #include "platform/qt/qtstring.h"
 
 #include <QLocale>
@@ -54,10 +53,7 @@ void ReadSettings()
     const QString dateText = qs(ini.readString("GLOBAL", "LASTDATE", ""));
     const QDate date = dateText.isEmpty() ? QDate() : ShortTextToDate(dateText);
     Global.LastDate = date.isValid() ? date : QDate::currentDate();
-    Global.ScaleY = 3.0;
-    Global.ScaleX = 3.0;
-    Global.PageWidth = 297.0;
-    Global.PageHeight = 210.0;
+    static_cast<TPageGeometry&>(Global) = TPageGeometry();
 }
 
 void WriteSettings()
@@ -69,24 +65,4 @@ void WriteSettings()
     ini.writeString("GLOBAL", "LASTDATE", ss(DateToShortText(Global.LastDate)));
     ini.writeString("DEFAULTS", "PAGEWIDTH", ss(FloatToStr(Global.PageWidth)));
     ini.writeString("DEFAULTS", "PAGEHEIGHT", ss(FloatToStr(Global.PageHeight)));
-}
-
-int MMToPixelsX(double mm)
-{
-    return roundEven(mm * Global.ScaleX);
-}
-
-int MMToPixelsY(double mm)
-{
-    return roundEven(mm * Global.ScaleY);
-}
-
-double PixelsToMMX(int pixels)
-{
-    return pixels / Global.ScaleX;
-}
-
-double PixelsToMMY(int pixels)
-{
-    return pixels / Global.ScaleY;
 }

@@ -9,18 +9,19 @@
 //   [DEFAULTS] PAGEWIDTH, PAGEHEIGHT  the default page size in millimetres,
 //                        written as the shortest decimal text; never read
 //                        back: the defaults are fixed at 297 x 210 mm.
+//
+// The scale factors and the default page size are the album's page geometry
+// (album/pagegeometry.h), which also converts millimetres and pixels.
+
+#include "album/pagegeometry.h"
 
 #include <QDate>
 #include <QString>
 
-struct TGlobal
+struct TGlobal : TPageGeometry
 {
     QString LastOpen;       // full path of the album file opened last
     QDate LastDate;         // a date kept in the settings file
-    double ScaleY = 0;      // canvas pixels per millimetre, vertical
-    double ScaleX = 0;      // canvas pixels per millimetre, horizontal
-    double PageWidth = 0;   // default page width, millimetres
-    double PageHeight = 0;  // default page height, millimetres
 };
 
 extern TGlobal Global;
@@ -45,9 +46,3 @@ QString FloatToStr(double value);
 // invalid QDate.
 QString DateToShortText(const QDate& date);
 QDate ShortTextToDate(const QString& text);
-
-// Millimetres to canvas pixels (rounded, halves to even) and back.
-int MMToPixelsX(double mm);
-int MMToPixelsY(double mm);
-double PixelsToMMX(int pixels);
-double PixelsToMMY(int pixels);

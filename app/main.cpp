@@ -1,6 +1,9 @@
 #include "app/main.h"
 
 #include "album/albumdef.h"
+#include "exif/exifread.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "app/about.h"
 #include "app/actionmenuitem.h"
 #include "app/application.h"
@@ -10,6 +13,9 @@
 #include "app/welcome.h"
 #include "canvas/fvrsvect.h"
 #include "canvas/layer/vectinteraction.h"
+#include "canvas/layer/vectlayer.h"
+#include "browser/showimge.h"
+#include "canvas/textedit.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qtstring.h"
@@ -20,6 +26,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,34 +45,63 @@
 
 TfrmMain* frmMain = nullptr;
 
-namespace {
-
-// Handlers bound to actions and menu items by name.
-using Handler = void (TfrmMain::*)();
-
-const QHash<QString, Handler>& actionHandlers()
+TVectLayer& TCanvasSurface::Layer()
 {
-    static const QHash<QString, Handler> table = {
-        {"PreviousPage", &TfrmMain::PreviousPageExecute},
-        {"NextPage", &TfrmMain::NextPageExecute},
-        {"ShowOptions", &TfrmMain::ShowOptionsExecute},
-        {"ShowFull", &TfrmMain::ShowFullExecute},
-        {"FileExit1", &TfrmMain::FileExit1Execute},
-        {"EditCut1", &TfrmMain::EditCut1Execute},
-        {"EditCopy1", &TfrmMain::EditCopy1Execute},
-        {"EditPaste1", &TfrmMain::EditPaste1Execute},
-        {"HelpContents1", &TfrmMain::HelpContents1Execute},
-        {"HelpTopicSearch1", &TfrmMain::HelpTopicSearch1Execute},
-        {"BrowseURL1", &TfrmMain::BrowseURL1Execute},
-        {"BrowseURL4", &TfrmMain::BrowseURL4Execute},
-    };
-    return table;
+    return Canvas->Layer();
 }
 
-const QHash<QString, Handler>& menuItemHandlers()
+TRasterBitmap& TCanvasSurface::PageBitmap()
+{
+    return Canvas->Bitmap();
+}
+
+void TCanvasSurface::PageBitmapChanged()
+{
+    Canvas->Update();
+}
+
+namespace {
+
+// The window's handlers by name, as the action table names them.
+using Handler = void (TfrmMain::*)();
+
+const QHash<QString, Handler>& handlerTable()
 {
     static const QHash<QString, Handler> table = {
-        {"SnaptoObjects1", &TfrmMain::SnaptoObjects1Click},
+        {"NewAlbumExecute", &TfrmMain::NewAlbumExecute},
+        {"OpenAlbumExecute", &TfrmMain::OpenAlbumExecute},
+        {"OpenLastExecute", &TfrmMain::OpenLastExecute},
+        {"CloseAlbumExecute", &TfrmMain::CloseAlbumExecute},
+        {"QuickstartExecute", &TfrmMain::QuickstartExecute},
+        {"WriteLayoutExecute", &TfrmMain::WriteLayoutExecute},
+        {"EditUndo1Execute", &TfrmMain::EditUndo1Execute},
+        {"EditDelete1Execute", &TfrmMain::EditDelete1Execute},
+        {"EditSelectAll1Execute", &TfrmMain::EditSelectAll1Execute},
+        {"DuplicateObjectsExecute", &TfrmMain::DuplicateObjectsExecute},
+        {"EditObjectExecute", &TfrmMain::EditObjectExecute},
+        {"AddCaptionsExecute", &TfrmMain::AddCaptionsExecute},
+        {"AddImagesExecute", &TfrmMain::AddImagesExecute},
+        {"InsertPageExecute", &TfrmMain::InsertPageExecute},
+        {"DeletePageExecute", &TfrmMain::DeletePageExecute},
+        {"DispEXIFExecute", &TfrmMain::DispEXIFExecute},
+        {"ToFront1Click", &TfrmMain::ToFront1Click},
+        {"ToBack1Click", &TfrmMain::ToBack1Click},
+        {"ForwardOne1Click", &TfrmMain::ForwardOne1Click},
+        {"BackOne1Click", &TfrmMain::BackOne1Click},
+        {"PreviousPageExecute", &TfrmMain::PreviousPageExecute},
+        {"NextPageExecute", &TfrmMain::NextPageExecute},
+        {"ShowOptionsExecute", &TfrmMain::ShowOptionsExecute},
+        {"ShowFullExecute", &TfrmMain::ShowFullExecute},
+        {"FileExit1Execute", &TfrmMain::FileExit1Execute},
+        {"EditCut1Execute", &TfrmMain::EditCut1Execute},
+        {"EditCopy1Execute", &TfrmMain::EditCopy1Execute},
+        {"EditPaste1Execute", &TfrmMain::EditPaste1Execute},
+        {"HelpContents1Execute", &TfrmMain::HelpContents1Execute},
+        {"HelpTopicSearch1Execute", &TfrmMain::HelpTopicSearch1Execute},
+        {"BrowseURL1Execute", &TfrmMain::BrowseURL1Execute},
+        {"BrowseURL4Execute", &TfrmMain::BrowseURL4Execute},
+        {"SnaptoObjects1Click", &TfrmMain::SnaptoObjects1Click},
+        {"About1Click", &TfrmMain::About1Click},
     };
     return table;
 }
@@ -153,6 +190,7 @@ TfrmMain::TfrmMain(const QString& versionFile, QWidget* parent)
     layout->addWidget(Panel1);
 
     RasterVect1 = new TfvRSVect(central);
+    PageSurface.Canvas = RasterVect1;
     layout->addWidget(RasterVect1, 1);
     setUpCanvas();
     setCentralWidget(central);
@@ -164,6 +202,7 @@ TfrmMain::TfrmMain(const QString& versionFile, QWidget* parent)
     buildToolbar();
     buildMenus();
     bindHandlers();
+    connectSession();
 
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateClipboardActions(); });
@@ -258,6 +297,9 @@ void TfrmMain::buildToolbar()
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->setEditable(false);
     ComboBox1->setMaxVisibleItems(12);
+    // A list popup, which keeps to 12 rows; the style's own menu-like popup
+    // would show every page visited.
+    ComboBox1->setStyleSheet("QComboBox { combobox-popup: 0; }");
     ComboBox1->setToolTip("Page");
     ComboBox1->setGeometry(44, (ToolbarHeight - 25) / 2, 41, 25);
     connect(ComboBox1, &QComboBox::activated, this, [this] { runGuarded([this] { ComboBox1Click(); }); });
@@ -312,7 +354,7 @@ QMenu* TfrmMain::buildMenu(QMenu* m, const QList<MenuRow>& rows)
         if (row.name == "-") {
             m->addSeparator();
         } else if (!row.action.isEmpty()) {
-            auto* item = new ActionMenuItem(action(row.action), row.caption, m);
+            auto* item = new ActionMenuItem(action(row.action), row.caption, m, !row.hideShortcut);
             item->setObjectName(row.name);
             m->addAction(item);
             m_menuItems.insert(row.name, item);
@@ -324,7 +366,8 @@ QMenu* TfrmMain::buildMenu(QMenu* m, const QList<MenuRow>& rows)
             m_menuItems.insert(row.name, sub->menuAction());
             buildMenu(sub, row.children);
         } else {
-            auto* item = new QAction(folivoGlyph(row.glyph), row.caption, m);
+            // A check item shows its check mark where a glyph would go.
+            auto* item = new QAction(row.checkable ? QIcon() : folivoGlyph(row.glyph), row.caption, m);
             item->setObjectName(row.name);
             item->setCheckable(row.checkable);
             m->addAction(item);
@@ -356,18 +399,70 @@ void TfrmMain::buildMenus()
     connect(menu("Edit2"), &QMenu::aboutToShow, this, [this] { UpdateClipboardActions(); });
 }
 
+QStringList TfrmMain::HandlerNames()
+{
+    return handlerTable().keys();
+}
+
+void TfrmMain::BindHandler(QAction* target, const QString& handlerName)
+{
+    const auto it = handlerTable().find(handlerName);
+    if (it == handlerTable().end())
+        throw std::logic_error("The command " + target->objectName().toStdString() + " names the handler " +
+                               handlerName.toStdString() + ", which the main window does not have.");
+    const Handler h = it.value();
+    connect(target, &QAction::triggered, this, [this, h] { runGuarded([this, h] { (this->*h)(); }); });
+}
+
 void TfrmMain::bindHandlers()
 {
-    for (auto it = actionHandlers().begin(); it != actionHandlers().end(); ++it) {
-        const Handler h = it.value();
-        if (QAction* a = action(it.key()))
-            connect(a, &QAction::triggered, this, [this, h] { runGuarded([this, h] { (this->*h)(); }); });
+    for (const ActionRow& row : mainActionRows())
+        if (*row.handler)
+            BindHandler(action(row.name), row.handler);
+    for (const MenuRow& top : mainMenuRows())
+        bindMenuHandlers(top.children);
+    bindMenuHandlers(objectMenuRows());
+}
+
+void TfrmMain::bindMenuHandlers(const QList<MenuRow>& rows)
+{
+    for (const MenuRow& row : rows) {
+        if (!row.handler.isEmpty())
+            BindHandler(menuItem(row.name), row.handler);
+        bindMenuHandlers(row.children);
     }
-    for (auto it = menuItemHandlers().begin(); it != menuItemHandlers().end(); ++it) {
-        const Handler h = it.value();
-        if (QAction* a = menuItem(it.key()))
-            connect(a, &QAction::triggered, this, [this, h] { runGuarded([this, h] { (this->*h)(); }); });
-    }
+}
+
+void TfrmMain::connectSession()
+{
+    Session.OnEnableActions = [this] { EnableActions(); };
+    Session.OnAlbumFileRead = [this](const std::string& file) {
+        Global.LastOpen = qs(file);
+        setWindowTitle(BaseCaption + " - " + qs(fileNameOf(file)));
+    };
+    // A settings file that cannot be written is reported; the album opens all
+    // the same.
+    Session.OnWriteSettings = [] { runGuarded([] { WriteSettings(); }); };
+    Session.OnPageChanged = [this](int page) {
+        const QString text = QString::number(page);
+        if (ComboBox1->findText(text) < 0)
+            ComboBox1->addItem(text);
+        ComboBox1->setCurrentIndex(ComboBox1->findText(text));
+    };
+    // In the full-screen view the page's colour surrounds the page.
+    Session.OnPageDataApplied = [this](const TPageData& pd) {
+        if (FullScreen)
+            RasterVect1->SetBackground(pd.Color);
+    };
+    Session.OnLoadProgress = [this](int percent) { Small->setValue(percent); };
+    // The bars show the work while it runs and are empty again after it.
+    Session.OnLayoutProgress = [this](int position, int maximum) {
+        if (maximum == 0)
+            Small->setValue(0);
+        Big->setMaximum(qMax(1, maximum));
+        Big->setValue(position);
+    };
+    Session.Layer().OnVectorialChanged = [this] { runGuarded([this] { RasterVect1VectorialChanged(); }); };
 }
 
 QAction* TfrmMain::action(const QString& name) const
@@ -392,8 +487,6 @@ void TfrmMain::FormCreate()
     PageData.Height = 0;
     PageData.Color = 0xFFFFFF;
 
-    connect(menuItem("About1"), &QAction::triggered, this, [this] { runGuarded([this] { About1Click(); }); });
-
     TrsFileVersion version;
     version.ReadVersion(ss(m_versionFile.isEmpty() ? QCoreApplication::applicationFilePath() : m_versionFile));
     BaseCaption = "Folivo (" + qs(version.VersionString) + "." + QString::number(version.Build) + ")";
@@ -404,24 +497,28 @@ void TfrmMain::FormCreate()
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     FirstActivation = true;
-    Album = new TAlbum;
+    ProgramDirectory = programDirectory();
 
     ReadSettings();
 
     CurrentPage = 1;
     ComboBox1->setPlaceholderText("1");
     ComboBox1->setCurrentIndex(-1);
+    // The "1" shown before any page is visited is the page number, not a hint.
+    QPalette pagePalette = ComboBox1->palette();
+    pagePalette.setColor(QPalette::PlaceholderText, pagePalette.color(QPalette::Text));
+    ComboBox1->setPalette(pagePalette);
 
     ComboBox3->setCurrentIndex(ComboBox3->findText("5"));
     ComboBox3Click();
+    menuItem("SnaptoObjects1")->setChecked(RasterVect1->SnapToObjects);
 
     UpdateClipboardActions();
 }
 
 void TfrmMain::FormDestroy()
 {
-    delete Album;
-    Album = nullptr;
+    Session.ClearObjects();
 }
 
 void TfrmMain::showEvent(QShowEvent* event)
@@ -465,6 +562,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
             if (!nudged)
                 runGuarded([this, key] { FormKeyUp(key->key(), key->modifiers()); });
         }
+    } else if (event->type() == QEvent::Resize && watched == RasterVect1 && FullScreen) {
+        // The full-screen page keeps fitting the screen as the window grows to it.
+        RasterVect1->Fit();
     } else if (event->type() == QEvent::KeyPress && watched == RasterVect1) {
         // An arrow pressed with Alt nudged the selection: its release turns
         // no page, even when Alt is let go first.
@@ -490,22 +590,12 @@ void TfrmMain::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 
 void TfrmMain::GotoPage(int Page)
 {
-    if (!AlbumOpen || Page < 1 || Page > 20)
-        return;
-    QAction* save = action("WriteLayout");
-    if (save->isEnabled())
-        save->trigger();
-    CurrentPage = Page;
-    const QString text = QString::number(Page);
-    if (ComboBox1->findText(text) < 0)
-        ComboBox1->addItem(text);
-    ComboBox1->setCurrentIndex(ComboBox1->findText(text));
-    LoadPage(Page);
+    Session.GotoPage(Page);
 }
 
-void TfrmMain::LoadPage(int)
+void TfrmMain::LoadPage(int Page)
 {
-    EnableActions();
+    Session.LoadPage(Page);
 }
 
 void TfrmMain::ComboBox1Click()
@@ -574,11 +664,6 @@ void TfrmMain::RasterVect1DblClick()
     action("EditObject")->trigger();
 }
 
-void TfrmMain::RasterVect1SelectObject()
-{
-    EnableActions();
-}
-
 void TfrmMain::About1Click()
 {
     if (frmAbout)
@@ -587,14 +672,22 @@ void TfrmMain::About1Click()
 
 void TfrmMain::EnableActions()
 {
-    const int selected = RasterVect1->SelectedCount();
-    action("EditObject")->setEnabled(AlbumOpen && selected == 1);
-    for (const char* name : {"EditDelete1", "AlignDistribute", "DuplicateObjects"})
-        action(name)->setEnabled(AlbumOpen && selected >= 1);
-    for (const char* name : {"AddImages", "WriteLayout", "ShowProps", "PrintPage", "EditUndo1", "InsertPage",
-                             "DeletePage", "Showtable", "AddCaptions"})
-        action(name)->setEnabled(AlbumOpen);
-    menuItem("CloseAlbum2")->setEnabled(AlbumOpen);
+    const int selected = Session.Layer().SelectedCount();
+    for (const ActionRow& row : mainActionRows())
+        if (row.enabling != TActionEnabling::Keep)
+            action(row.name)->setEnabled(ActionEnabled(row.enabling, AlbumOpen, selected));
+    for (const MenuRow& top : mainMenuRows())
+        enableMenuItems(top.children, selected);
+    enableMenuItems(objectMenuRows(), selected);
+}
+
+void TfrmMain::enableMenuItems(const QList<MenuRow>& rows, int selected)
+{
+    for (const MenuRow& row : rows) {
+        if (row.enabling != TActionEnabling::Keep)
+            menuItem(row.name)->setEnabled(ActionEnabled(row.enabling, AlbumOpen, selected));
+        enableMenuItems(row.children, selected);
+    }
 }
 
 void TfrmMain::SetFullScreen(bool on)
@@ -606,9 +699,181 @@ void TfrmMain::SetFullScreen(bool on)
         if (!(windowState() & Qt::WindowFullScreen))
             m_stateBeforeFullScreen = windowState();
         setWindowState(windowState() | Qt::WindowFullScreen);
-    } else if (windowState() & Qt::WindowFullScreen) {
-        setWindowState(m_stateBeforeFullScreen & ~Qt::WindowFullScreen);
+        RasterVect1->SetBackground(PageData.Color);
+        RasterVect1->SetBackgroundStyle(rsbsSolid);
+        RasterVect1->setFrameShape(QFrame::NoFrame);
+        RasterVect1->Fit();
+    } else {
+        if (windowState() & Qt::WindowFullScreen)
+            setWindowState(m_stateBeforeFullScreen & ~Qt::WindowFullScreen);
+        RasterVect1->SetBackground(0xFFFFFF);
+        RasterVect1->SetBackgroundStyle(rsbsChessboard);
+        RasterVect1->setFrameShape(QFrame::StyledPanel);
+        RasterVect1->SetZoom(100);
     }
+}
+
+void TfrmMain::NewAlbumExecute()
+{
+    Session.NewAlbumExecute();
+}
+
+void TfrmMain::OpenAlbumExecute()
+{
+    Session.OpenAlbumExecute(ss(Global.LastOpen));
+}
+
+void TfrmMain::OpenLastExecute()
+{
+    Session.OpenLastExecute(ss(Global.LastOpen));
+}
+
+void TfrmMain::CloseAlbumExecute()
+{
+    Session.CloseAlbumExecute();
+}
+
+void TfrmMain::QuickstartExecute()
+{
+    Session.QuickstartExecute(ProgramDirectory);
+    // The photo browser, with its quick-start help, and the inspector open on
+    // the album (each runs only when an album is open).
+    if (frmShowImage)
+        frmShowImage->ShowQuickStart = true;
+    action("AddImages")->trigger();
+    action("ShowProps")->trigger();
+}
+
+void TfrmMain::WriteLayoutExecute()
+{
+    Session.WriteLayoutExecute();
+}
+
+void TfrmMain::EditUndo1Execute()
+{
+    Session.EditUndo1Execute();
+}
+
+void TfrmMain::Undo1Click()
+{
+    Session.EditUndo1Execute();
+}
+
+void TfrmMain::EditDelete1Execute()
+{
+    Session.EditDelete1Execute();
+}
+
+void TfrmMain::EditSelectAll1Execute()
+{
+    Session.EditSelectAll1Execute();
+}
+
+void TfrmMain::DuplicateObjectsExecute()
+{
+    Session.DuplicateObjectsExecute();
+}
+
+void TfrmMain::EditObjectExecute()
+{
+    const TfvMoreInfo* M = Session.FirstSelectedInfo();
+    if (!M)
+        return;
+    // A caption opens in the caption editor, a photo in the photo browser's
+    // edit mode; what they add comes onto the page as a new object, and the
+    // edited object stays as it is.
+    if (M->IsText) {
+        editCaption(M->Image);
+    } else if (frmShowImage) {
+        const std::string file = Session.Data().Archiver.FullPath(1, M->Image);
+        bindBrowser();
+        frmShowImage->EditPhoto(file);
+    }
+}
+
+void TfrmMain::AddImagesExecute()
+{
+    if (!frmShowImage)
+        return;
+    bindBrowser();
+    frmShowImage->BrowsePhotos();
+}
+
+void TfrmMain::bindBrowser()
+{
+    frmShowImage->SetArchiver(&Session.Data().Archiver);
+    frmShowImage->AddToPage = [this](const std::string& image, int cascade) { Session.AddToPage(image, cascade); };
+}
+
+void TfrmMain::AddCaptionsExecute()
+{
+    editCaption(std::string());
+}
+
+void TfrmMain::editCaption(std::string Image)
+{
+    if (!frmTextEdit)
+        return;
+    frmTextEdit->Archiver = &Session.Data().Archiver;
+    frmTextEdit->AddToPage = [this](const std::string& image, int cascade) { Session.AddToPage(image, cascade); };
+    frmTextEdit->EditCaption(Image);
+}
+
+void TfrmMain::InsertPageExecute()
+{
+    Session.InsertPageExecute();
+}
+
+void TfrmMain::DeletePageExecute()
+{
+    Session.DeletePageExecute();
+}
+
+void TfrmMain::DispEXIFExecute()
+{
+    const TfvMoreInfo* M = Session.FirstSelectedInfo();
+    if (!M)
+        return;
+    TImageInfo info;
+    info.ReadExifFile(Session.Data().Archiver.FullPath(1, M->Image));
+    SummaryFormat format;
+    format.shortDate = [](std::time_t t) { return ss(DateToShortText(QDateTime::fromSecsSinceEpoch(t).date())); };
+    format.decimalSeparator = ss(QLocale().decimalPoint());
+    QString text = qs(info.SummaryText(format));
+    text.replace("\r\n", "\n");
+    Dialogs::instance().plain(ss(text));
+}
+
+void TfrmMain::ToFront1Click()
+{
+    Session.ToFront1Click();
+}
+
+void TfrmMain::ToBack1Click()
+{
+    Session.ToBack1Click();
+}
+
+void TfrmMain::ForwardOne1Click()
+{
+    Session.ForwardOne1Click();
+}
+
+void TfrmMain::BackOne1Click()
+{
+    Session.BackOne1Click();
+}
+
+void TfrmMain::RasterVect1SelectObject()
+{
+    EnableActions();
+    RasterVect1VectorialChanged();
+}
+
+void TfrmMain::RasterVect1VectorialChanged()
+{
+    // The object inspector shows the selected object's values; it refreshes
+    // here once it is built.
 }
 
 void TfrmMain::PreviousPageExecute()

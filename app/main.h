@@ -2,14 +2,20 @@
 // The main window: toolbar, page canvas, main menu, object menu and the one
 // action list all commands live in. Page navigation (page box, previous and
 // next, the keys, bookmarks), the welcome chooser at first activation, the
-// enabling of commands and the full-screen view are handled here; the work of
-// each command lives in the unit it belongs to.
+// enabling of commands and the full-screen view are handled here. The album,
+// page and editing commands keep their handler names here and forward to the
+// album session (album/session.h), which tests drive without a window.
+//
+// Handlers are bound to actions and menu items by the names the action table
+// gives (actiontable.h); a name that names no handler stops the start.
 
-#include "album/showtable.h"
+#include "album/session.h"
+#include "album/view/showtable.h"
 #include "app/actiontable.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -18,8 +24,18 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QToolButton;
-class TAlbum;
 class TfvRSVect;
+
+// The page canvas as the album session's page surface: its layer of objects
+// over its picture.
+class TCanvasSurface : public TPageSurface
+{
+public:
+    TfvRSVect* Canvas = nullptr;
+    TVectLayer& Layer() override;
+    TRasterBitmap& PageBitmap() override;
+    void PageBitmapChanged() override;
+};
 
 class TfrmMain : public QMainWindow
 {
@@ -53,14 +69,27 @@ public:
     QMenu* PopupMenu1;
     QObject* ActionList1;
 
-    // State.
-    TAlbum* Album = nullptr;
+    // The album session: the album, the page shown and their commands.
+    TCanvasSurface PageSurface;
+    TAlbumSession Session{PageSurface};
+
+    // State (the album's lives in the session).
+    TAlbum* Album = &Session.Album;
     bool FirstActivation = true;
-    bool AlbumOpen = false;
-    int CurrentPage = 1;
+    bool& AlbumOpen = Session.AlbumOpen;
+    int& CurrentPage = Session.CurrentPage;
     QString BaseCaption;
+    // Where Quickstart keeps its album: the program's folder, or the user's
+    // data folder when the program's folder is not writable.
+    std::string ProgramDirectory;
     bool FullScreen = false;
-    TPageData PageData;
+    TPageData& PageData = Session.PageData;
+
+    // Binds the handler named handlerName to an action or menu item; throws
+    // std::logic_error when the window has no handler of that name.
+    void BindHandler(QAction* target, const QString& handlerName);
+    // The names of the window's handlers that rows may name.
+    static QStringList HandlerNames();
 
     // An action of the action list, a menu item or a menu, by name.
     QAction* action(const QString& name) const;
@@ -71,11 +100,34 @@ public:
     void GotoPage(int Page);
     // Shows page Page on the canvas.
     void LoadPage(int Page);
-    // Enables the commands that need an album or a selection.
+    // Enables every command by its rule in the action table.
     void EnableActions();
     void SetFullScreen(bool on);
 
     // Handlers.
+    void NewAlbumExecute();
+    void OpenAlbumExecute();
+    void OpenLastExecute();
+    void CloseAlbumExecute();
+    void QuickstartExecute();
+    void WriteLayoutExecute();
+    void EditUndo1Execute();
+    void Undo1Click();
+    void EditDelete1Execute();
+    void EditSelectAll1Execute();
+    void DuplicateObjectsExecute();
+    void EditObjectExecute();
+    void AddCaptionsExecute();
+    void AddImagesExecute();
+    void InsertPageExecute();
+    void DeletePageExecute();
+    void DispEXIFExecute();
+    void ToFront1Click();
+    void ToBack1Click();
+    void ForwardOne1Click();
+    void BackOne1Click();
+    void RasterVect1SelectObject();
+    void RasterVect1VectorialChanged();
     void FormActivate();
     // Key releases; Left and Right turn pages unless Alt is held (Alt with
     // an arrow nudges the selected objects on the canvas).
@@ -90,7 +142,6 @@ public:
     // opens the object menu there; a double click edits the object.
     void RasterVect1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void RasterVect1DblClick();
-    void RasterVect1SelectObject();
     void About1Click();
     void PreviousPageExecute();
     void NextPageExecute();
@@ -120,6 +171,14 @@ private:
     void buildToolbar();
     void buildMenus();
     void bindHandlers();
+    void bindMenuHandlers(const QList<MenuRow>& rows);
+    void connectSession();
+    // The photo browser adds to the album's store and the page shown.
+    void bindBrowser();
+    // The caption editor on a stored caption (empty: a new one).
+    void editCaption(std::string Image);
+    // Sets the commands of rows (and their submenus) that have a rule.
+    void enableMenuItems(const QList<MenuRow>& rows, int selected);
     void FormCreate();
     void FormDestroy();
     QMenu* buildMenu(QMenu* menu, const QList<MenuRow>& rows);

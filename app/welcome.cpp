@@ -59,8 +59,11 @@ TfrmWelcome::TfrmWelcome(const QList<QAction*>& actions, bool lastOpenKnown, QWi
         });
         Buttons.append(button);
     }
-    if (Buttons.size() > 1)
+    // Without a last album its button and label both look disabled.
+    if (Buttons.size() > 1) {
         Buttons[1]->setEnabled(lastOpenKnown);
+        GroupBox1->findChild<QLabel*>("Label2")->setEnabled(lastOpenKnown);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);

@@ -3,6 +3,7 @@
 // full-size decode, the thumbnail path (1/8 decode and B-spline reduction)
 // and encoding at quality 90. bench/imaging_thumbs.sh sets the photo and
 // times djpeg and cjpeg on the same file for comparison.
+#include "bench/benchphoto.h"
 #include "imaging/rasterio.h"
 #include "imaging/rasterproc.h"
 
@@ -16,21 +17,7 @@ namespace {
 
 std::string photo()
 {
-    if (const char* p = std::getenv("FOLIVO_BENCH_PHOTO"); p && *p)
-        return p;
-    static const std::string made = [] {
-        TRasterBitmap bmp(4000, 3000, TPixelFormat::pf24bit);
-        for (int y = 0; y < 3000; ++y)
-            for (int x = 0; x < 4000; ++x)
-                bmp.setPixel(x, y, rgbColor(uint8_t(x / 16), uint8_t(y / 12), uint8_t((x ^ y) & 0xFF)));
-        TRasterIO io;
-        io.SetAttachedBitmap(&bmp);
-        io.Params.JPEGQuality = 90;
-        const std::string path = "/tmp/folivo-bench-photo.jpg";
-        io.SaveToFile(path);
-        return path;
-    }();
-    return made;
+    return benchPhoto("/tmp/folivo-bench-photo.jpg");
 }
 
 void FullDecode(benchmark::State& state)

@@ -1,6 +1,6 @@
 #include "browser/showimge.h"
 
-#include "album/showtable.h"
+#include "album/view/showtable.h"
 #include "browser/fvrsview.h"
 #include "browser/model/photofiles.h"
 #include "browser/model/printlayout.h"

@@ -204,6 +204,11 @@ int chooseJpegScaleDenominator(TJPEGScale scale, int imageWidth, int imageHeight
     case TJPEGScale::jsEighth: return 8;
     case TJPEGScale::jsFullSize: return 1;
     case TJPEGScale::jsAuto: break;
+    case TJPEGScale::jsAtLeast:
+        for (int d : {8, 4, 2})
+            if (int64_t(imageWidth) >= int64_t(requestedWidth) * d && int64_t(imageHeight) >= int64_t(requestedHeight) * d)
+                return d;
+        return 1;
     }
     const int64_t wanted = int64_t(requestedWidth) * requestedHeight;
     if (wanted == 0)

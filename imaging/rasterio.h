@@ -43,7 +43,9 @@ public:
 
 enum class TJPEGColorSpace { jcRGB, jcGray, jcYCbCr, jcCMYK, jcYCCK };
 enum class TJPEGDCTMethod { jdmIntegerSlow, jdmIntegerFast, jdmFloat };
-enum class TJPEGScale { jsAuto, jsFullSize, jsHalf, jsQuarter, jsEighth };
+// jsAtLeast: the smallest picture that still covers the request (page
+// copies are made from it without ever scaling up).
+enum class TJPEGScale { jsAuto, jsFullSize, jsHalf, jsQuarter, jsEighth, jsAtLeast };
 
 // One COM or APPn segment: its marker code (0xFE, 0xE0..0xEF) and its bytes
 // without the length field.
@@ -84,8 +86,10 @@ struct TRasterFileInfo
 
 // Chooses the JPEG scale denominator: for jsAuto with a non-zero request the
 // one of 1, 2, 4, 8 whose (width div d) x (height div d) comes closest to
-// requested width x height, the smaller one on a tie; 2, 4, 8 for the forced
-// scales; otherwise 1.
+// requested width x height, the smaller one on a tie; for jsAtLeast the
+// largest of 1, 2, 4, 8 with width / d >= requested width and height / d >=
+// requested height (a zero request leaves its side free); 2, 4, 8 for the
+// forced scales; otherwise 1.
 int chooseJpegScaleDenominator(TJPEGScale scale, int imageWidth, int imageHeight, int requestedWidth,
                                int requestedHeight);
 

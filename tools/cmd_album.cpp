@@ -1,9 +1,11 @@
 // folivo-cli album: make, look into, check and repair album folders with the
 // same code the program uses.
 #include "tools/cli.h"
+#include "tools/cliqt.h"
 
 #include "album/albumdef.h"
 #include "album/albumtable.h"
+#include "album/session.h"
 #include "dbase/ndxfile.h"
 #include "platform/dialogs.h"
 #include "platform/osfile.h"
@@ -18,13 +20,23 @@
 namespace {
 
 const char* const Usage =
-    "Usage: folivo-cli album COMMAND ALBUM.fvb\n\n"
+    "Usage: folivo-cli album COMMAND ALBUM.fvb [ARGUMENTS]\n\n"
     "  create ALBUM.fvb    a new album: the folder ALBUM with Database, Images, Thumbs,\n"
     "                      the table, its index and the album file\n"
     "  info ALBUM.fvb      pages with their size, colour and bookmark, objects per page,\n"
     "                      and the counters\n"
     "  check ALBUM.fvb     table and index, stored files and counters (status 0 when sound)\n"
-    "  reindex ALBUM.fvb   remove deleted records for good and rebuild the index\n";
+    "  reindex ALBUM.fvb   remove deleted records for good and rebuild the index\n"
+    "  add ALBUM.fvb --page N FILE...\n"
+    "                      store each photo (or caption file, *.txt) in the album and place\n"
+    "                      it on page N (1 to 20) as the photo browser's Add does: 80 mm\n"
+    "                      wide, cascading from (10 mm, 10 mm) in 10 mm steps\n"
+    "  page ALBUM.fvb N [--bookmark TEXT] [--color C] [--width MM] [--height MM]\n"
+    "                      the page's record and one line per object (key, kind, place\n"
+    "                      and size in mm, full size in pixels, stored files); the options\n"
+    "                      change the page record (C: #RRGGBB or the decimal colour value)\n"
+    "  delete-page ALBUM.fvb N\n"
+    "                      delete page N with its objects; later pages move down one\n";
 
 // Every question the library would ask is answered with its first button
 // (Cancel where one is offered) and its text printed, so nothing waits.
@@ -98,41 +110,48 @@ int create(const std::string& file)
     return ExitOk;
 }
 
+// The line of a page record as the program reads it (ReadPageData: the first
+// page record of the page counts).
+std::string pageLine(TAlbumData& data, int page)
+{
+    TPageData pd;
+    try {
+        data.ReadPageData(page, pd);
+    } catch (const std::exception& e) {
+        return "page record unreadable (" + std::string(e.what()) + ")";
+    }
+    char size[64];
+    std::snprintf(size, sizeof size, "%.2f x %.2f mm", pd.Width, pd.Height);
+    std::string line = std::string(size) + ", colour " + std::to_string(pd.Color) + " (" + colorText(pd.Color) + ")";
+    if (!pd.Bookmark.empty())
+        line += ", bookmark \"" + pd.Bookmark + "\"";
+    return line;
+}
+
 int info(const std::string& file)
 {
     OpenedAlbum a(file);
     TLedgerDataSet& t = a.data.tb_Images;
     std::cout << "album " << a.album.AlbumName << " in " << a.album.Dir << "\n";
     std::map<long long, int> objects;
-    std::map<long long, std::string> pageLines;
+    std::map<long long, int> pageRecords;
     t.SetFiltered(false);
     for (t.First(); !t.Eof(); t.Next()) {
         const long long page = t.FieldByName("PAGE").AsInteger();
-        if (page > PageRecordOffset) {
-            char size[64];
-            std::snprintf(size, sizeof size, "%.2f x %.2f mm", t.FieldByName("WIDTH").AsFloat(),
-                          t.FieldByName("HEIGHT").AsFloat());
-            const std::string colour = t.FieldByName("IMAGE").AsString();
-            const std::string bookmark = t.FieldByName("KEYWORDS").AsString();
-            std::string line = std::string(size) + ", colour " + colour;
-            if (!colour.empty() && colour.find_first_not_of("0123456789") == std::string::npos && colour.size() < 11)
-                line += " (" + colorText(static_cast<uint32_t>(std::stoull(colour))) + ")";
-            if (!bookmark.empty())
-                line += ", bookmark \"" + bookmark + "\"";
-            pageLines[page - PageRecordOffset] = line;
-        } else {
+        if (page > PageRecordOffset)
+            ++pageRecords[page - PageRecordOffset];
+        else
             ++objects[page];
-        }
     }
     std::map<long long, bool> pages;
-    for (const auto& [p, line] : pageLines)
+    for (const auto& [p, n] : pageRecords)
         pages[p] = true;
     for (const auto& [p, n] : objects)
         pages[p] = true;
     for (const auto& [p, unused] : pages) {
         std::cout << "page " << p << ": ";
-        auto it = pageLines.find(p);
-        std::cout << (it == pageLines.end() ? std::string("no page record") : it->second);
+        const bool readable = p > 0 && p < PageRecordOffset;
+        std::cout << (pageRecords.count(p) && readable ? pageLine(a.data, int(p)) : std::string("no page record"));
         std::cout << ", " << objects[p] << (objects[p] == 1 ? " object" : " objects") << "\n";
     }
     const std::pair<const char*, std::string> counters[] = {
@@ -165,6 +184,7 @@ int check(const std::string& file)
     TAlbumData data;
     long long maxKey = 0, maxImage = 0, maxThumb = 0;
     long records = 0;
+    std::map<long long, std::vector<long>> pageRecords; // page: its page records' numbers
     try {
         data.OpenAlbumTable(album.GetPath(apDataBase));
         data.Archiver.AddPlace(1, album.GetPath(apImages));
@@ -182,13 +202,13 @@ int check(const std::string& file)
             if (page > PageRecordOffset) {
                 if (page > PageRecordOffset + 20)
                     problems.push_back(where + ": a page record of page " + std::to_string(page - PageRecordOffset));
-                TPageData pd;
+                pageRecords[page - PageRecordOffset].push_back(t.RecNo());
+                // The conversion the program reads the colour with.
+                const std::string color = t.FieldByName("IMAGE").AsString();
                 try {
-                    const std::string color = t.FieldByName("IMAGE").AsString();
-                    if (color.empty() || color.find_first_not_of("0123456789") != std::string::npos)
-                        problems.push_back(where + ": the page colour \"" + color + "\" is not a number");
+                    PageColorFromText(color);
                 } catch (const std::exception& e) {
-                    problems.push_back(where + ": " + e.what());
+                    problems.push_back(where + ": the page colour \"" + color + "\" cannot be read: " + e.what());
                 }
                 continue;
             }
@@ -207,6 +227,27 @@ int check(const std::string& file)
                 if (const auto n = storeNumber(name))
                     (place == 1 ? maxImage : maxThumb) = std::max(place == 1 ? maxImage : maxThumb, *n);
             }
+        }
+        // Two page records for one page: the program reads the one it finds
+        // first (in index order, as it opens the table) and never the other.
+        t.SetIndexName("PAGES");
+        for (const auto& [page, recs] : pageRecords) {
+            if (recs.size() < 2 || page < 1 || page > 20)
+                continue;
+            TPageData pd;
+            long used = 0;
+            try {
+                if (data.ReadPageData(int(page), pd))
+                    used = t.RecNo();
+            } catch (const std::exception&) {
+                used = t.RecNo();
+            }
+            std::string list;
+            for (long r : recs)
+                list += (list.empty() ? "" : ", ") + std::to_string(r);
+            problems.push_back("page " + std::to_string(page) + " has " + std::to_string(recs.size()) +
+                               " page records (records " + list + "); the program reads record " +
+                               std::to_string(used));
         }
     } catch (const std::exception& e) {
         problems.push_back(e.what());
@@ -250,15 +291,203 @@ int reindex(const std::string& file)
     return ExitOk;
 }
 
+// A page number 1 to 20, or nullopt.
+std::optional<int> pageNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int page = std::stoi(text);
+    if (page < 1 || page > MaxAlbumPage)
+        return std::nullopt;
+    return page;
+}
+
+// A session on the album of an album file, without a window.
+struct ScriptSession
+{
+    TAlbumData data;
+    TPlainPageSurface surface;
+    TAlbumSession session{data, surface};
+
+    explicit ScriptSession(const std::string& file) { session.OpenAlbumForScript(file); }
+};
+
+std::string mm(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+int add(const std::vector<std::string>& args)
+{
+    // add ALBUM --page N FILE...
+    if (args.size() < 4 || args[1] != "--page" || !pageNumber(args[2])) {
+        std::cerr << "folivo-cli album add: ALBUM.fvb --page N FILE... (N from 1 to 20)\n";
+        return ExitUsage;
+    }
+    for (size_t i = 3; i < args.size(); ++i)
+        if (!fileExists(args[i])) {
+            std::cerr << "folivo-cli album add: " << args[i] << " is not a file\n";
+            return ExitFailure;
+        }
+    // Caption files are rendered, which needs Qt's fonts.
+    std::unique_ptr<QGuiApplication> qt;
+    for (size_t i = 3; i < args.size(); ++i)
+        if (TfvMoreInfo::IsCaptionName(args[i]) && !qt)
+            qt = startOffscreenQt();
+    ScriptSession s(args[0]);
+    TAlbumSession& session = s.session;
+    session.CurrentPage = *pageNumber(args[2]);
+    session.ShowPageRecord(session.CurrentPage);
+    int failed = 0;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const std::string image = s.data.Archiver.StoreFile(1, args[i]);
+        const int h = session.AddToPage(image, int(i - 3));
+        if (h == -1) {
+            // Nothing refers to the copy of a file that could not be placed.
+            s.data.Archiver.DeleteStoredFile(1, image);
+            std::cerr << "folivo-cli album add: " << args[i] << " was not placed\n";
+            ++failed;
+            continue;
+        }
+        const TfvMoreInfo& M = *session.MoreInfo(h);
+        const TPageGeometry& g = s.data.Geometry;
+        TVectLayer& layer = session.Layer();
+        std::cout << args[i] << ": page " << session.CurrentPage << ", PK " << M.PK << ", "
+                  << (M.IsText ? "caption" : "photo") << " at " << mm(g.PixelsToMMX(layer.GetObjectLeft(h))) << ", "
+                  << mm(g.PixelsToMMY(layer.GetObjectTop(h))) << " mm, "
+                  << mm(g.PixelsToMMX(layer.GetObjectWidth(h))) << " x "
+                  << mm(g.PixelsToMMY(layer.GetObjectHeight(h))) << " mm, Images/" << M.Image << ", Thumbs/"
+                  << M.Thumb << "\n";
+    }
+    return failed ? ExitFailure : ExitOk;
+}
+
+// A colour as #RRGGBB or the program's decimal value (red in the low byte).
+std::optional<uint32_t> colourValue(const std::string& text)
+{
+    if (text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+        const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
+        return uint32_t(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    }
+    try {
+        const uint32_t v = PageColorFromText(text);
+        if (v <= 0xFFFFFF)
+            return v;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// A page size in millimetres the page record's field holds.
+std::optional<double> millimetres(const std::string& text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v > 0) || v > 9999999.99)
+        return std::nullopt;
+    return v;
+}
+
+int page(const std::vector<std::string>& args)
+{
+    // page ALBUM N [--bookmark TEXT] [--color C] [--width MM] [--height MM]
+    const char* usage = "folivo-cli album page: ALBUM.fvb N [--bookmark TEXT] [--color C] [--width MM] [--height MM]\n";
+    if (args.size() < 2 || !pageNumber(args[1]) || args.size() % 2 != 0) {
+        std::cerr << usage;
+        return ExitUsage;
+    }
+    const int n = *pageNumber(args[1]);
+    std::optional<std::string> bookmark;
+    std::optional<uint32_t> colour;
+    std::optional<double> width, height;
+    for (size_t i = 2; i + 1 < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        if (option == "--bookmark") {
+            bookmark = value;
+        } else if (option == "--color") {
+            if (!(colour = colourValue(value))) {
+                std::cerr << "folivo-cli album page: " << value << " is no colour (#RRGGBB or 0 to 16777215)\n";
+                return ExitUsage;
+            }
+        } else if (option == "--width" || option == "--height") {
+            const auto v = millimetres(value);
+            if (!v) {
+                std::cerr << "folivo-cli album page: " << value << " is no page size in millimetres\n";
+                return ExitUsage;
+            }
+            (option == "--width" ? width : height) = v;
+        } else {
+            std::cerr << usage;
+            return ExitUsage;
+        }
+    }
+    ScriptSession s(args[0]);
+    TAlbumData& data = s.data;
+    TPageData pd;
+    bool exists = data.ReadPageData(n, pd);
+    if (bookmark || colour || width || height) {
+        // As the inspector's Page tab and Save Layout change the page.
+        if (bookmark)
+            pd.Bookmark = *bookmark;
+        if (colour)
+            pd.Color = *colour;
+        if (width)
+            pd.Width = *width;
+        if (height)
+            pd.Height = *height;
+        data.WritePageData(n, pd);
+        exists = data.ReadPageData(n, pd);
+    }
+    std::cout << "page " << n << ": " << mm(pd.Width) << " x " << mm(pd.Height) << " mm, colour " << pd.Color << " ("
+              << colorText(pd.Color) << ")";
+    if (!pd.Bookmark.empty())
+        std::cout << ", bookmark \"" << pd.Bookmark << "\"";
+    if (!exists)
+        std::cout << " (no page record yet: the defaults)";
+    std::cout << "\nPK\tKIND\tLEFT\tTOP\tWIDTH\tHEIGHT\tOWIDTH\tOHEIGHT\tIMAGE\tTHUMB\n";
+    s.session.CurrentPage = n;
+    s.session.FilterCurrentPage();
+    TLedgerDataSet& t = data.tb_Images;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const std::string image = t.FieldByName("IMAGE").AsString();
+        std::cout << t.FieldByName("PK").AsInteger() << "\t"
+                  << (TfvMoreInfo::IsCaptionName(image) ? "caption" : "photo") << "\t"
+                  << mm(t.FieldByName("LEFT").AsFloat()) << "\t" << mm(t.FieldByName("TOP").AsFloat()) << "\t"
+                  << mm(t.FieldByName("WIDTH").AsFloat()) << "\t" << mm(t.FieldByName("HEIGHT").AsFloat()) << "\t"
+                  << t.FieldByName("OWIDTH").AsInteger() << "\t" << t.FieldByName("OHEIGHT").AsInteger() << "\t"
+                  << image << "\t" << t.FieldByName("THUMB").AsString() << "\n";
+    }
+    return ExitOk;
+}
+
+int deletePage(const std::vector<std::string>& args)
+{
+    if (args.size() != 2 || !pageNumber(args[1])) {
+        std::cerr << "folivo-cli album delete-page: ALBUM.fvb N (N from 1 to 20)\n";
+        return ExitUsage;
+    }
+    const int n = *pageNumber(args[1]);
+    ScriptSession s(args[0]);
+    s.session.CurrentPage = n;
+    s.session.FilterCurrentPage();
+    long objects = 0;
+    TLedgerDataSet& t = s.data.tb_Images;
+    for (t.First(); !t.Eof(); t.Next())
+        ++objects;
+    s.data.DeletePageRecords(n);
+    std::cout << "deleted page " << n << " with " << objects << (objects == 1 ? " object" : " objects")
+              << "; the pages after it moved down one\n";
+    return ExitOk;
+}
+
 int run(const std::vector<std::string>& args)
 {
     if (!args.empty()) {
         if (const CliSubcommand* sub = findCliSubcommand("album", args[0]))
             return sub->run(std::vector<std::string>(args.begin() + 1, args.end()));
-    }
-    if (args.size() != 2) {
-        std::cerr << Usage << cliSubcommandUsage("album");
-        return ExitUsage;
     }
     PrintingDialogs dialogs;
     Dialogs* previous = Dialogs::install(&dialogs);
@@ -267,6 +496,19 @@ int run(const std::vector<std::string>& args)
         Dialogs* previous;
         ~Restore() { Dialogs::install(previous); }
     } restore{previous};
+    if (!args.empty()) {
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "add")
+            return add(rest);
+        if (args[0] == "page")
+            return page(rest);
+        if (args[0] == "delete-page")
+            return deletePage(rest);
+    }
+    if (args.size() != 2) {
+        std::cerr << Usage << cliSubcommandUsage("album");
+        return ExitUsage;
+    }
     const std::string& command = args[0];
     const std::string& file = args[1];
     if (command == "create")
@@ -281,6 +523,7 @@ int run(const std::vector<std::string>& args)
     return ExitUsage;
 }
 
-const CliRegistrar registrar({"album", "album folders: create, info, check, reindex", Usage, run});
+const CliRegistrar registrar(
+    {"album", "album folders: create, info, check, reindex, add, page, delete-page", Usage, run});
 
 } // namespace

@@ -3,6 +3,7 @@
 // the program uses. Only these commands start Qt (a QGuiApplication on the
 // offscreen platform, for the fonts); nothing here needs a display.
 #include "tools/cli.h"
+#include "tools/cliqt.h"
 
 #include "caption/captionfile.h"
 #include "caption/captionfont.h"
@@ -27,32 +28,6 @@ const char* const Usage =
     "page scale) into OUT, in the format its extension names, and prints the\n"
     "picture's size.\n";
 
-QtMessageHandler qtHandler = nullptr;
-
-// Qt's notices about the session (no runtime folder, no display) are not the
-// command's business; its errors still go through.
-void quietQt(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (type < QtCriticalMsg)
-        return;
-    if (qtHandler)
-        qtHandler(type, context, text);
-    else
-        std::cerr << text.toStdString() << "\n";
-}
-
-// The Qt application the fonts need, for the time of one command.
-std::unique_ptr<QGuiApplication> startQt()
-{
-    if (QCoreApplication::instance())
-        return nullptr;
-    qtHandler = qInstallMessageHandler(quietQt);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "folivo-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // A caption file that exists: a missing one would read as the default caption.
 TCaption readCaption(const std::string& file)
@@ -77,7 +52,7 @@ int runShow(const std::vector<std::string>& args)
     if (args.size() != 1)
         throw CliUsageError("show takes one CAPTION");
     const TCaption c = readCaption(args[0]);
-    const auto qt = startQt();
+    const auto qt = startOffscreenQt();
     const std::string style = CaptionStyleNames(c.Font);
     std::cout << "face: " << c.Font.Name << "\n"
               << "drawn with: " << CaptionFontFamily(c.Font.Name).toStdString() << "\n"
@@ -117,7 +92,7 @@ int runRender(const std::vector<std::string>& args)
     const TCaption c = readCaption(files[0]);
     if (c.Lines.empty())
         throw std::runtime_error(files[0] + ": the caption has no lines, so there is nothing to draw");
-    const auto qt = startQt();
+    const auto qt = startOffscreenQt();
     TRasterBitmap bitmap;
     RenderCaption(c, bitmap, scale);
     TRasterIO io;

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -49,13 +50,59 @@ bool showHelp(HelpCommand command)
     return openAddress(QUrl::fromLocalFile(file).toString());
 }
 
-bool openAddress(const QString& url)
+namespace {
+
+QString& openerProgram()
 {
-    const QUrl address(url);
-    if (QDesktopServices::openUrl(address))
-        return true;
+    static QString program = DefaultAddressOpener;
+    return program;
+}
+
+void reportUnopened(const QUrl& address, const QString& url)
+{
     const QString shown = address.isLocalFile() ? address.toLocalFile() : url;
     const char* what = address.scheme() == "mailto" ? "mail program" : "web browser";
     Dialogs::instance().error("Cannot open " + ss(shown) + ": no " + what + " is set up on this computer.");
-    return false;
+}
+
+} // namespace
+
+void setAddressOpener(const QString& program)
+{
+    openerProgram() = program;
+}
+
+QString addressOpener()
+{
+    return openerProgram();
+}
+
+bool openAddress(const QString& url)
+{
+    const QUrl address(url);
+    if (openerProgram().isEmpty()) {
+        if (QDesktopServices::openUrl(address))
+            return true;
+        reportUnopened(address, url);
+        return false;
+    }
+    // The opener may run until the browser it starts is closed; it is left
+    // running (and not waited for) when the program ends first.
+    auto* opener = new QProcess;
+    opener->setProgram(openerProgram());
+    opener->setArguments({address.toString(QUrl::FullyEncoded)});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    opener->start();
+    if (!opener->waitForStarted()) {
+        delete opener;
+        reportUnopened(address, url);
+        return false;
+    }
+    QObject::connect(opener, &QProcess::finished, [opener, address, url](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            reportUnopened(address, url);
+        opener->deleteLater();
+    });
+    return true;
 }

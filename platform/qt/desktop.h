@@ -1,11 +1,18 @@
 #pragma once
 // The program's help and web addresses, opened in the user's browser and
-// mail program through QDesktopServices.
+// mail program.
 //
 // The help is a small HTML site shipped beside the executable in "help/"
 // (or in "../share/folivo/help/" for an installed program): "index.html" is
 // its contents page, "search.html" its keyword index. A missing help file
 // gives an error message naming the file looked for.
+//
+// Addresses go to the desktop's opener program (xdg-open). The opener is
+// started and returns at once; whether a browser or mail program was found is
+// known only when it ends, so its exit status is watched and a failure (no
+// program set up for the address, the opener missing) is shown then as an
+// error message. Without an opener program the request goes through
+// QDesktopServices, whose answer is checked at once.
 
 #include <QString>
 
@@ -20,5 +27,12 @@ void setHelpDirectory(const QString& directory);
 bool showHelp(HelpCommand command);
 
 // Opens a web address, or "mailto:" + address, in the user's programs.
-// False, with an error message, when the desktop has no program for it.
+// False, with an error message, when it cannot be handed on at all; a
+// failure the opener reports later gets the same message then.
 bool openAddress(const QString& url);
+
+// The opener program: "xdg-open" unless set. An empty program hands addresses
+// to QDesktopServices alone (where tests install URL handlers of their own).
+constexpr const char* DefaultAddressOpener = "xdg-open";
+void setAddressOpener(const QString& program);
+QString addressOpener();

@@ -178,12 +178,18 @@ TEST_F(ArchiverTest, StoredNamesCannotLeaveTheStore)
 {
     const std::string outside = dir.write("Holiday/secret.txt", "keep me");
     for (const std::string& bad : {std::string("../secret.txt"), std::string("/etc/passwd"), std::string(".."),
-                                   std::string("a/b.jpg"), std::string("..\\secret.txt"), std::string(""),
-                                   std::string("a\0b", 3)}) {
+                                   std::string("a/b.jpg"), std::string("..\\secret.txt"), std::string("a\0b", 3)}) {
         EXPECT_THROW(store.FullPath(1, bad), EArchiverError) << bad;
-        EXPECT_THROW(store.DeleteStoredFile(1, bad), EArchiverError) << bad;
+        EXPECT_FALSE(store.DeleteStoredFile(1, bad)) << bad;
     }
     EXPECT_EQ(readFileBytes(outside), "keep me");
+
+    // An empty name is what a caption not stored yet or a failed page-copy
+    // name carries: it resolves to the place's folder, which is no file.
+    EXPECT_EQ(store.FullPath(1, ""), images);
+    EXPECT_FALSE(fileExists(store.FullPath(1, "")));
+    EXPECT_FALSE(store.DeleteStoredFile(1, ""));
+    EXPECT_TRUE(directoryExists(images)) << "the folder is never removed";
 }
 
 TEST_F(ArchiverTest, DeleteStoredFile)

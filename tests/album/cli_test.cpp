@@ -144,6 +144,136 @@ TEST_F(AlbumCliTest, CheckFindsWhatIsWrong)
         << r.out;
 }
 
+// info and check read a page record with the conversion the program uses,
+// and of two page records for one page the first counts, as the program finds it.
+TEST_F(AlbumCliTest, PageRecordsAreReadAsTheProgramReadsThem)
+{
+    {
+        TAlbum album;
+        TAlbumData data;
+        open(album, data);
+        TLedgerDataSet& t = data.tb_Images;
+        const std::pair<int, const char*> records[] = {
+            {8001, " 255"}, {8002, "99999999999"}, {8003, "65280"}, {8003, "16711680"}};
+        for (const auto& [page, colour] : records) {
+            t.Append();
+            t.FieldByName("PK").SetAsInteger(std::stoll(data.Archiver.NextNumber(1, "ImagePK.cnt")));
+            t.FieldByName("PAGE").SetAsInteger(page);
+            t.FieldByName("WIDTH").SetAsFloat(297);
+            t.FieldByName("HEIGHT").SetAsFloat(210);
+            t.FieldByName("IMAGE").SetAsString(colour);
+            t.Post();
+        }
+        TPageData pd;
+        ASSERT_TRUE(data.ReadPageData(1, pd));
+        EXPECT_EQ(pd.Color, 255u) << "the program reads the blank-led colour";
+        EXPECT_THROW(data.ReadPageData(2, pd), std::exception) << "and cannot read the too large one";
+        ASSERT_TRUE(data.ReadPageData(3, pd));
+        EXPECT_EQ(pd.Color, 65280u) << "the first page record of page 3 counts";
+    }
+    ToolResult r = cli("info " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("page 1: 297.00 x 210.00 mm, colour 255 (#FF0000), 0 objects\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("page 2: page record unreadable ('99999999999' is not a valid integer value), 0 objects\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("page 3: 297.00 x 210.00 mm, colour 65280 (#00FF00), 0 objects\n"), std::string::npos)
+        << r.out;
+
+    r = cli("check " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find("record 1:"), std::string::npos) << "\" 255\" is a colour the program reads\n" << r.out;
+    EXPECT_NE(r.out.find("problem: record 2: the page colour \"99999999999\" cannot be read"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("problem: page 3 has 2 page records (records 3, 4); the program reads record 3\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// The companion runs where no desktop is: it links no Qt Widgets.
+TEST(AlbumCli, NeedsNoWidgets)
+{
+    const ToolResult r = runTool(std::string("ldd ") + FOLIVO_CLI);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("libQt6Widgets"), std::string::npos) << r.out;
+}
+
+// add places photos as the browser's Add does, page lists them, and
+// delete-page takes a page out; what they write is what the program reads.
+TEST_F(AlbumCliTest, AddPageAndDeletePage)
+{
+    const std::string wide = dir.file("wide.jpg"), tall = dir.file("tall.jpg");
+    ASSERT_EQ(runTool("convert -size 1600x1200 gradient:red-blue " + shellQuote(wide)).status, 0);
+    ASSERT_EQ(runTool("convert -size 1200x1600 gradient:green-yellow " + shellQuote(tall)).status, 0);
+    ToolResult r = cli("add " + shellQuote(albumFile) + " --page 3 " + shellQuote(wide) + " " + shellQuote(tall));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, wide + ": page 3, PK 2, photo at 10.00, 10.00 mm, 80.00 x 60.00 mm, Images/00000001.jpg, "
+                            "Thumbs/00000001.bmp\n" +
+                         tall + ": page 3, PK 3, photo at 20.00, 20.00 mm, 80.00 x 106.67 mm, Images/00000002.jpg, "
+                                "Thumbs/00000002.bmp\n")
+        << "the page record took the first key when the page got its defaults";
+    r = runTool("identify -format '%wx%h ' " + shellQuote(dir.file("Trip: 2026/Thumbs/000000xx/00000001.bmp")) + " " +
+                shellQuote(dir.file("Trip: 2026/Thumbs/000000xx/00000002.bmp")));
+    EXPECT_EQ(r.out, "240x180 240x320 ");
+
+    r = cli("page " + shellQuote(albumFile) + " 3 --color '#0000FF' --bookmark 'Sea & sand' --width 210");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "page 3: 210.00 x 210.00 mm, colour 16711680 (#0000FF), bookmark \"Sea & sand\"\n"
+                     "PK\tKIND\tLEFT\tTOP\tWIDTH\tHEIGHT\tOWIDTH\tOHEIGHT\tIMAGE\tTHUMB\n"
+                     "2\tphoto\t10.00\t10.00\t80.00\t60.00\t1600\t1200\t00000001.jpg\t00000001.bmp\n"
+                     "3\tphoto\t20.00\t20.00\t80.00\t106.67\t1200\t1600\t00000002.jpg\t00000002.bmp\n");
+    {
+        // The program reads the page as the command wrote it.
+        TAlbum album;
+        TAlbumData data;
+        open(album, data);
+        TPageData pd;
+        ASSERT_TRUE(data.ReadPageData(3, pd));
+        EXPECT_EQ(pd.Color, 0xFF0000u);
+        EXPECT_EQ(pd.Width, 210.0);
+        data.LoadBookmarks();
+        EXPECT_EQ(data.Bookmarks, (std::vector<TBookmark>{{"Sea & sand", 3}}));
+    }
+    r = cli("page " + shellQuote(albumFile) + " 7");
+    EXPECT_EQ(r.out, "page 7: 297.00 x 210.00 mm, colour 16777215 (#FFFFFF) (no page record yet: the defaults)\n"
+                     "PK\tKIND\tLEFT\tTOP\tWIDTH\tHEIGHT\tOWIDTH\tOHEIGHT\tIMAGE\tTHUMB\n");
+
+    r = cli("delete-page " + shellQuote(albumFile) + " 2");
+    EXPECT_EQ(r.out, "deleted page 2 with 0 objects; the pages after it moved down one\n");
+    r = cli("page " + shellQuote(albumFile) + " 2");
+    EXPECT_NE(r.out.find("\n2\tphoto\t"), std::string::npos) << "page 3 became page 2\n" << r.out;
+    EXPECT_EQ(cli("check " + shellQuote(albumFile)).status, 0);
+}
+
+TEST_F(AlbumCliTest, AddRefusesWhatItCannotPlace)
+{
+    const std::string notAPhoto = dir.write("notes.jpg", "no picture in here");
+    struct Row
+    {
+        std::string args;
+        int status;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"--page 21 " + shellQuote(notAPhoto), 2, "N from 1 to 20"},
+        {"--page 0 " + shellQuote(notAPhoto), 2, "N from 1 to 20"},
+        {"--page 1", 2, "FILE..."},
+        {"--page 1 " + shellQuote(dir.file("missing.jpg")), 1, "is not a file"},
+        {"--page 1 " + shellQuote(notAPhoto), 1, "was not placed"},
+    };
+    for (const Row& row : rows) {
+        const ToolResult r = cli("add " + shellQuote(albumFile) + " " + row.args);
+        EXPECT_EQ(r.status, row.status) << row.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(row.says), std::string::npos) << r.out;
+    }
+    // Nothing is left of the photo that could not be placed.
+    const ToolResult page = cli("page " + shellQuote(albumFile) + " 1");
+    ASSERT_NE(page.out.find("PK\t"), std::string::npos) << page.out;
+    EXPECT_EQ(page.out.substr(page.out.find("PK\t")), "PK\tKIND\tLEFT\tTOP\tWIDTH\tHEIGHT\tOWIDTH\tOHEIGHT\tIMAGE\tTHUMB\n");
+    EXPECT_FALSE(fileExists(dir.file("Trip: 2026/Images/000000xx/00000001.jpg")));
+    EXPECT_EQ(cli("check " + shellQuote(albumFile)).status, 0);
+}
+
 TEST_F(AlbumCliTest, ReindexRemovesDeletedRecords)
 {
     {

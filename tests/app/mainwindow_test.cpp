@@ -12,9 +12,12 @@
 #include "platform/dialogs.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
+#include "tests/support/runtool.h"
+#include "tests/app/formstest.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/urlrecorder.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -34,34 +37,26 @@
 
 namespace {
 
-// Each test gets its own settings folder, a scripted dialog service, the nine
-// windows, and a modal handler that records the windows shown modally and
-// closes them unless a test says otherwise.
-class MainWindowTest : public ::testing::Test
+// Each test gets the nine windows (see FormsTest), and addresses go to a
+// recorder in place of the desktop.
+class MainWindowTest : public FormsTest
 {
 protected:
     void SetUp() override
     {
-        Global = TGlobal();
-        modal = std::make_unique<ScopedModalHandler>([this](QDialog* d) {
-            shownModally.append(d->objectName());
-            if (onModal)
-                return onModal(d);
-            return int(QDialog::Rejected);
-        });
+        setAddressOpener(QString());
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::setUrlHandler(scheme, &addresses, "open");
-        CreateForms();
-        main = frmMain;
+        FormsTest::SetUp();
     }
 
     void TearDown() override
     {
-        DestroyForms();
+        FormsTest::TearDown();
         for (const char* scheme : {"file", "https", "mailto"})
             QDesktopServices::unsetUrlHandler(scheme);
         setHelpDirectory(QString());
-        modal.reset();
+        setAddressOpener(DefaultAddressOpener);
     }
 
     // Shows the main window and lets its first activation run.
@@ -72,11 +67,26 @@ protected:
         QTest::qWait(20);
     }
 
+    // A new album opened in the window, showing page.
     void openAlbumState(int page = 1)
     {
-        main->AlbumOpen = true;
-        main->CurrentPage = page;
-        main->EnableActions();
+        TAlbum album;
+        ASSERT_EQ(album.CreateAlbum(albums.file("Holiday.fvb")), AlbumCreated);
+        dm1->CreateAlbumTable(album.GetPath(apDataBase));
+        main->Session.OpenAlbumFile(album.GetPath(apAlbumFile));
+        ASSERT_TRUE(main->AlbumOpen);
+        main->GotoPage(page);
+    }
+
+    // The key of a page's page record, which every save of the page renews;
+    // 0 when the page has none.
+    long long pageRecordKey(int page)
+    {
+        TLedgerDataSet& t = dm1->tb_Images;
+        t.SetFiltered(false);
+        const long long key = t.Locate("PAGE", std::to_string(page + PageRecordOffset)) ? t.FieldByName("PK").AsInteger() : 0;
+        main->Session.FilterCurrentPage();
+        return key;
     }
 
     QStringList pageBoxItems() const
@@ -87,14 +97,8 @@ protected:
         return items;
     }
 
-    TempDir config;
-    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path()};
-    ScopedScriptedDialogs dialogs;
-    std::unique_ptr<ScopedModalHandler> modal;
-    std::function<int(QDialog*)> onModal;
-    QStringList shownModally;
+    TempDir albums;
     UrlRecorder addresses;
-    TfrmMain* main = nullptr;
 };
 
 // --- Start-up ---------------------------------------------------------------
@@ -347,14 +351,16 @@ TEST_F(MainWindowTest, ObjectMenuMatchesTheTable)
     EXPECT_EQ(describe(main->PopupMenu1),
               QStringList({"AlignDistribute1 Align && Distribute...", "Item11 Edit Object...", "-",
                            "Duplicate1 Duplicate Object(s) [Ctrl+D]", "Delete1 &Delete [Ctrl+Del]", "-",
-                           "ShowProps1 Object Inspector [F11]", "DisplayEXIF1 Display EXIF"}));
+                           "ShowProps1 Object Inspector", "DisplayEXIF1 Display EXIF"}))
+        << "F11 shows on the View menu's item only";
+    EXPECT_EQ(main->action("ShowProps")->shortcut(), QKeySequence("F11")) << "and the action still answers it";
 }
 
 TEST_F(MainWindowTest, EveryMenuItemHasAGlyph)
 {
     std::function<void(const QMenu*)> check = [&](const QMenu* m) {
         for (QAction* a : m->actions()) {
-            if (a->isSeparator())
+            if (a->isSeparator() || a->isCheckable())
                 continue;
             EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
             if (a->menu())
@@ -364,6 +370,28 @@ TEST_F(MainWindowTest, EveryMenuItemHasAGlyph)
     for (QAction* top : main->MainMenu->actions())
         check(top->menu());
     check(main->PopupMenu1);
+    // A check item shows its check mark where the glyph would be.
+    EXPECT_TRUE(main->menuItem("SnaptoObjects1")->icon().isNull());
+    EXPECT_TRUE(main->menuItem("SnaptoObjects1")->isChecked()) << "snapping is on from the start";
+}
+
+TEST_F(MainWindowTest, PageBoxShowsTwelveRowsAndItsOneLooksEnabled)
+{
+    const QPalette palette = main->ComboBox1->palette();
+    EXPECT_EQ(palette.color(QPalette::PlaceholderText), palette.color(QPalette::Text))
+        << "the \"1\" before any visit is drawn like a chosen page";
+
+    showMain();
+    openAlbumState(1);
+    for (int page = 1; page <= 20; ++page)
+        main->GotoPage(page);
+    main->ComboBox1->showPopup();
+    QAbstractItemView* view = main->ComboBox1->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    const int row = view->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->viewport()->height() / row, 12) << "the drop-down shows 12 of the 20 pages";
+    main->ComboBox1->hidePopup();
 }
 
 TEST_F(MainWindowTest, MenuItemsRunTheirActionAndFollowItsState)
@@ -378,6 +406,43 @@ TEST_F(MainWindowTest, MenuItemsRunTheirActionAndFollowItsState)
     EXPECT_FALSE(main->menuItem("ShowFullscreen1")->isEnabled());
     main->menuItem("ShowFullscreen1")->trigger();
     EXPECT_EQ(spy.count(), 1) << "a disabled action does not run";
+}
+
+// Every command is bound to a handler of the window by its name, or waits for
+// a named later piece of work; a name that names no handler stops the start.
+TEST_F(MainWindowTest, EveryCommandIsBoundOrWaitsForANamedPieceOfWork)
+{
+    const QStringList later = {"photo browser", "output", "object inspector", "align and distribute", "data table",
+                               "captions"};
+    const QStringList handlers = TfrmMain::HandlerNames();
+    QStringList named;
+    auto check = [&](const QString& what, const QString& handler, const QString& waiting) {
+        SCOPED_TRACE(what.toStdString());
+        EXPECT_NE(handler.isEmpty(), waiting.isEmpty()) << "a handler, or the work it waits for";
+        if (!handler.isEmpty()) {
+            EXPECT_TRUE(handlers.contains(handler)) << handler.toStdString();
+            named << handler;
+        } else {
+            EXPECT_TRUE(later.contains(waiting)) << waiting.toStdString();
+        }
+    };
+    for (const ActionRow& row : mainActionRows())
+        check(row.name, row.handler, row.waitingFor);
+    std::function<void(const QList<MenuRow>&)> items = [&](const QList<MenuRow>& rows) {
+        for (const MenuRow& row : rows) {
+            if (row.name != "-" && row.action.isEmpty() && row.children.isEmpty() && row.name != "Goto1")
+                check(row.name, row.handler, row.waitingFor);
+            items(row.children);
+        }
+    };
+    for (const MenuRow& top : mainMenuRows())
+        items(top.children);
+    items(objectMenuRows());
+    for (const QString& h : handlers)
+        EXPECT_TRUE(named.contains(h)) << h.toStdString() << " is bound to nothing";
+
+    EXPECT_THROW(main->BindHandler(main->action("ShowProps"), "ShowPropsExecute"), std::logic_error)
+        << "a handler that does not exist yet cannot be bound";
 }
 
 // --- Enabling -------------------------------------------------------------
@@ -418,21 +483,21 @@ TEST_F(MainWindowTest, EnablingFollowsTheAlbumAndTheSelection)
 
 TEST_F(MainWindowTest, PageNavigationNeedsAnAlbumAndStaysWithinTwentyPages)
 {
-    QSignalSpy saves(main->action("WriteLayout"), &QAction::triggered);
     main->GotoPage(2);
     EXPECT_EQ(main->CurrentPage, 1) << "no album: ignored";
-    EXPECT_EQ(saves.count(), 0);
 
     openAlbumState(1);
+    const long long first = pageRecordKey(1);
     main->GotoPage(0);
     main->GotoPage(21);
     EXPECT_EQ(main->CurrentPage, 1);
-    EXPECT_EQ(saves.count(), 0) << "requests outside 1 to 20 write nothing";
+    EXPECT_EQ(pageRecordKey(1), first) << "requests outside 1 to 20 write nothing";
     main->GotoPage(20);
     EXPECT_EQ(main->CurrentPage, 20);
-    EXPECT_EQ(saves.count(), 1) << "the page shown is saved first";
+    EXPECT_NE(pageRecordKey(1), first) << "the page shown is saved first";
+    const long long twenty = pageRecordKey(20);
     main->GotoPage(20);
-    EXPECT_EQ(saves.count(), 2) << "the page already shown is saved and reloaded";
+    EXPECT_NE(pageRecordKey(20), twenty) << "the page already shown is saved and reloaded";
 }
 
 TEST_F(MainWindowTest, PageBoxCollectsVisitedPagesInOrder)
@@ -444,23 +509,21 @@ TEST_F(MainWindowTest, PageBoxCollectsVisitedPagesInOrder)
     EXPECT_EQ(main->ComboBox1->currentText(), "5");
 
     // Choosing an item goes to its page.
-    QSignalSpy saves(main->action("WriteLayout"), &QAction::triggered);
     main->ComboBox1->setCurrentIndex(2);
     emit main->ComboBox1->activated(2);
     EXPECT_EQ(main->CurrentPage, 2);
-    EXPECT_EQ(saves.count(), 1);
 }
 
 TEST_F(MainWindowTest, ArrowKeysTurnPagesWhateverControlHasTheFocus)
 {
     showMain();
     openAlbumState(1);
-    QSignalSpy saves(main->action("WriteLayout"), &QAction::triggered);
+    const long long first = pageRecordKey(1);
 
     main->RasterVect1->setFocus();
     QTest::keyRelease(main->RasterVect1, Qt::Key_Left);
     EXPECT_EQ(main->CurrentPage, 1) << "Left on page 1 does nothing";
-    EXPECT_EQ(saves.count(), 0) << "and writes nothing";
+    EXPECT_EQ(pageRecordKey(1), first) << "and writes nothing";
 
     QTest::keyRelease(main->RasterVect1, Qt::Key_Right);
     EXPECT_EQ(main->CurrentPage, 2);
@@ -473,10 +536,10 @@ TEST_F(MainWindowTest, ArrowKeysTurnPagesWhateverControlHasTheFocus)
     EXPECT_EQ(main->CurrentPage, 2) << "other keys are not handled";
 
     main->GotoPage(20);
-    const int before = saves.count();
+    const long long before = pageRecordKey(20);
     QTest::keyRelease(main->RasterVect1, Qt::Key_Right);
     EXPECT_EQ(main->CurrentPage, 20) << "Right on page 20 does nothing";
-    EXPECT_EQ(saves.count(), before);
+    EXPECT_EQ(pageRecordKey(20), before);
 }
 
 TEST_F(MainWindowTest, PreviousAndNextButtons)
@@ -567,6 +630,7 @@ TEST_F(MainWindowTest, WelcomeChooserAtFirstActivationOnly)
             EXPECT_EQ(seen->GroupBox1->title(), "What do you want to do ?");
             EXPECT_EQ(seen->Buttons.size(), 5);
             EXPECT_FALSE(seen->Buttons[1]->isEnabled()) << "no album opened before";
+            EXPECT_FALSE(seen->findChild<QLabel*>("Label2")->isEnabled()) << "and its label looks disabled too";
             for (QToolButton* b : seen->Buttons)
                 EXPECT_TRUE(b->text().isEmpty()) << "glyph buttons without captions";
             QStringList labels;
@@ -639,6 +703,21 @@ TEST_F(MainWindowTest, AboutBoxAndItsLink)
     EXPECT_EQ(addresses.urls[0], QUrl("https://folivo.example.org/"));
 }
 
+TEST_F(MainWindowTest, ReturnPressesOkAfterTheLinkWasClicked)
+{
+    QSignalSpy clicked(frmAbout, &TfrmAbout::homePageClicked);
+    frmAbout->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmAbout));
+    frmAbout->activateWindow();
+    QLabel* link = frmAbout->HomePage;
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() / 4, link->height() / 2));
+    ASSERT_EQ(clicked.count(), 1) << "the click hit the link";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frmAbout, Qt::Key_Return);
+    EXPECT_EQ(clicked.count(), 1) << "Return does not open the home page again";
+    EXPECT_EQ(frmAbout->result(), int(QDialog::Accepted));
+    EXPECT_FALSE(frmAbout->isVisible());
+}
+
 TEST_F(MainWindowTest, InternetAndHelpCommands)
 {
     main->action("BrowseURL4")->trigger();
@@ -665,10 +744,46 @@ TEST_F(MainWindowTest, UncaughtCommandErrorsAreShownAndTheWindowGoesOn)
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.asked()[0].type, MessageType::Error);
     EXPECT_EQ(dialogs.messages()[0], "Unable to write to " + file + "/Folivo/Folivo.ini");
-    // The window still works.
+    // The window still works: an album opens (the settings that remember it
+    // cannot be written, which is said) and its pages turn.
     openAlbumState(1);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[1], dialogs.messages()[0]);
+    EXPECT_EQ(main->PageData.Width, 297.0) << "page 1 is shown";
     main->GotoPage(2);
     EXPECT_EQ(main->CurrentPage, 2);
+}
+
+TEST_F(MainWindowTest, DisplayExifShowsTheSelectedPhotosSummaryInTheUsersFormat)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct RestoreLocale
+    {
+        ~RestoreLocale() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    openAlbumState(1);
+    main->action("DispEXIF")->trigger();
+    EXPECT_TRUE(dialogs.asked().empty()) << "nothing selected: nothing shown";
+
+    const std::string photo = testDataDir() + "/exif/exiftool_Canon.jpg";
+    const std::string stored = dm1->Archiver.StoreFile(1, photo);
+    const int h = main->Session.AddToPage(stored, 0);
+    ASSERT_NE(h, -1);
+    main->Session.Layer().SelectObject(h);
+    main->action("DispEXIF")->trigger();
+    ASSERT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_EQ(dialogs.asked()[0].type, MessageType::Plain);
+    const QStringList lines = QString::fromStdString(dialogs.messages()[0]).split('\n');
+    ASSERT_EQ(lines.size(), 11) << dialogs.messages()[0];
+    EXPECT_EQ(lines[0], "File Name: " + QString::fromStdString(stored));
+    EXPECT_EQ(lines[2], "File Date: " + QLocale().toString(QDate::currentDate(), QLocale::ShortFormat))
+        << "the stored copy's date in the user's short format";
+    // The camera's values as exiftool reads them, written with a decimal comma.
+    const ToolResult peer = runTool("exiftool -n -s3 -FocalLength -Make -Model " + shellQuote(photo));
+    const QStringList values = QString::fromStdString(peer.out).trimmed().split('\n');
+    ASSERT_EQ(values.size(), 3) << peer.out;
+    EXPECT_EQ(lines[4], "Make (Model): " + values[1] + " (" + values[2] + ")");
+    EXPECT_EQ(lines[7], "Focal Length: " + QString::number(values[0].toDouble(), 'f', 2).replace('.', ',') + "mm");
 }
 
 TEST_F(MainWindowTest, ClipboardCommandsServeTheFocusedTextControl)

@@ -91,11 +91,11 @@ TEST_F(SettingsTest, NumbersAndPixels)
     EXPECT_EQ(FloatToStr(297.5), "297.5");
     EXPECT_EQ(FloatToStr(0.1), "0.1");
     ReadSettings();
-    EXPECT_EQ(MMToPixelsX(297), 891);
-    EXPECT_EQ(MMToPixelsY(210), 630);
-    EXPECT_EQ(MMToPixelsX(0.5), 2) << "1.5 rounds to the even 2";
-    EXPECT_EQ(MMToPixelsX(2.5 / 3.0), 2) << "2.5 rounds to the even 2";
-    EXPECT_DOUBLE_EQ(PixelsToMMX(300), 100.0);
+    EXPECT_EQ(Global.MMToPixelsX(297), 891);
+    EXPECT_EQ(Global.MMToPixelsY(210), 630);
+    EXPECT_EQ(Global.MMToPixelsX(0.5), 2) << "1.5 rounds to the even 2";
+    EXPECT_EQ(Global.MMToPixelsX(2.5 / 3.0), 2) << "2.5 rounds to the even 2";
+    EXPECT_DOUBLE_EQ(Global.PixelsToMMX(300), 100.0);
 }
 
 class OptionsTest : public SettingsTest

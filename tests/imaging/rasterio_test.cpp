@@ -226,6 +226,14 @@ TEST(RasterIO, ChoosesTheJpegScaleClosestToTheRequest)
         {TJPEGScale::jsHalf, 2048, 1536, 0, 0, 2},
         {TJPEGScale::jsQuarter, 2048, 1536, 0, 0, 4},
         {TJPEGScale::jsEighth, 2048, 1536, 0, 0, 8},
+        // The smallest scale that still covers the request.
+        {TJPEGScale::jsAtLeast, 4000, 3000, 240, 0, 8},  // 500 wide
+        {TJPEGScale::jsAtLeast, 1600, 1200, 240, 0, 4},  // 1/8 gives 200, 1/4 400
+        {TJPEGScale::jsAtLeast, 2000, 1500, 250, 0, 8},  // exactly 250
+        {TJPEGScale::jsAtLeast, 1999, 1500, 250, 0, 4},  // 249.9 is too little
+        {TJPEGScale::jsAtLeast, 4000, 3000, 240, 400, 4}, // the height decides
+        {TJPEGScale::jsAtLeast, 300, 200, 240, 0, 1},    // smaller than asked: full size
+        {TJPEGScale::jsAtLeast, 4000, 3000, 0, 0, 8},
     };
     for (const Row& r : rows)
         EXPECT_EQ(chooseJpegScaleDenominator(r.scale, r.w, r.h, r.rw, r.rh), r.expected)

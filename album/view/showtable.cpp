@@ -1,4 +1,4 @@
-#include "album/showtable.h"
+#include "album/view/showtable.h"
 
 Tdm1* dm1 = nullptr;
 
