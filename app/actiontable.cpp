@@ -76,44 +76,66 @@ const QList<ActionRow>& mainActionRows()
 
 namespace {
 
+MenuRow row(const QString& name, const QString& action, const QString& caption, const QString& glyph = {})
+{
+    MenuRow r;
+    r.name = name;
+    r.action = action;
+    r.caption = caption;
+    r.glyph = glyph;
+    return r;
+}
+
 MenuRow item(const QString& name, const QString& action)
 {
-    return MenuRow{name, action, {}, {}, false, {}};
+    return row(name, action, {});
 }
 
 // An item of its own with its handler (or the work its handler waits for).
 MenuRow own(const QString& name, const QString& caption, const QString& glyph, const QString& handler,
             const QString& waitingFor = {})
 {
-    MenuRow row{name, {}, caption, glyph, false, {}};
-    row.handler = handler;
-    row.waitingFor = waitingFor;
-    return row;
+    MenuRow r = row(name, {}, caption, glyph);
+    r.handler = handler;
+    r.waitingFor = waitingFor;
+    return r;
 }
 
 MenuRow separator()
 {
-    return MenuRow{"-", {}, {}, {}, false, {}};
+    return row("-", {}, {});
 }
 
 MenuRow menu(const QString& name, const QString& caption, const QList<MenuRow>& children, const QString& glyph = {})
 {
-    return MenuRow{name, {}, caption, glyph, false, children};
+    MenuRow r = row(name, {}, caption, glyph);
+    r.children = children;
+    return r;
 }
 
 // Close Album's menu item needs an open album; its action stays enabled.
+// An item that shows no shortcut although its action has one (the action's
+// shortcut belongs to another item).
+MenuRow hiddenShortcutItem(const QString& name, const QString& action)
+{
+    MenuRow r = item(name, action);
+    r.hideShortcut = true;
+    return r;
+}
+
 MenuRow closeAlbumItem()
 {
-    MenuRow row = item("CloseAlbum2", "CloseAlbum");
-    row.enabling = TActionEnabling::AlbumOpen;
-    return row;
+    MenuRow r = item("CloseAlbum2", "CloseAlbum");
+    r.enabling = TActionEnabling::AlbumOpen;
+    return r;
 }
 
 MenuRow snapItem()
 {
-    MenuRow row{"SnaptoObjects1", {}, "Snap to Objects", {}, true, {}};
-    row.handler = "SnaptoObjects1Click";
-    return row;
+    MenuRow r = row("SnaptoObjects1", {}, "Snap to Objects");
+    r.checkable = true;
+    r.handler = "SnaptoObjects1Click";
+    return r;
 }
 
 } // namespace
@@ -151,7 +173,7 @@ const QList<MenuRow>& mainMenuRows()
                    "order")}),
         menu("Help1", "&Help",
              {item("FolivoHelp1", "HelpContents1"), item("opicSearch1", "HelpTopicSearch1"), separator(),
-              MenuRow{"BrowseURL2", "BrowseURL1", "Folivo Homepage", {}, false, {}}, item("BrowseURL41", "BrowseURL4"),
+              row("BrowseURL2", "BrowseURL1", "Folivo Homepage"), item("BrowseURL41", "BrowseURL4"),
               separator(), own("About1", "About...", "about", "About1Click")}),
     };
     return rows;
@@ -163,7 +185,7 @@ const QList<MenuRow>& objectMenuRows()
         item("AlignDistribute1", "AlignDistribute"), item("Item11", "EditObject"), separator(),
         item("Duplicate1", "DuplicateObjects"),      item("Delete1", "EditDelete1"), separator(),
         // F11 belongs to the View menu's "Object Inspector" item only.
-        MenuRow{"ShowProps1", "ShowProps", {}, {}, false, {}, true}, item("DisplayEXIF1", "DispEXIF"),
+        hiddenShortcutItem("ShowProps1", "ShowProps"), item("DisplayEXIF1", "DispEXIF"),
     };
     return rows;
 }
