@@ -17,17 +17,16 @@ void TAlbumSession::FilterCurrentPage()
 
 void TAlbumSession::filterPage(int Page)
 {
-    // The table keeps the records a filter selects until the filter's text
-    // changes, and its record count until it has a reason to look again, so
-    // records another Folivo wrote since would stay hidden: the count is read
-    // anew and the filter passes through an empty one, which makes it look at
-    // every record again.
+    // Another Folivo may have written records of this page since the filter
+    // last looked, so the filter is evaluated afresh even when its text is
+    // the same as before.
+    // The filter is off while its text changes and the table is refreshed,
+    // so the records are visited once, when it is switched on.
     TLedgerDataSet& t = Data().tb_Images;
-    if (LGO_dBHandler* table = t.DBFObject())
-        table->ReadHeader();
-    t.SetFilter("");
-    t.SetFiltered(true);
+    t.SetFiltered(false);
     t.SetFilter("Page = " + std::to_string(Page));
+    t.Refresh();
+    t.SetFiltered(true);
 }
 
 void TAlbumSession::ApplyPageData(const TPageData& PD)

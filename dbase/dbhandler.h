@@ -68,6 +68,9 @@ public:
     // A record whose fields do not read (an overflow marker or zero bytes in
     // a number, a damaged date) does not pass; the pass goes on.
     void EvaluateFilter();
+    // Forgets the filter's bits, so that the next evaluation visits every
+    // record again (records other processes wrote since included).
+    void ForgetFilter() { m_filterEvaluated = false; }
     const TlgHugeSet& FilterBits() const { return m_bits; }
     // The data set's record filter event, consulted for every record visited.
     std::function<bool()> RecordFilter;

@@ -408,6 +408,19 @@ void TLedgerDataSet::SetFilter(const std::string& text)
     }
 }
 
+void TLedgerDataSet::Refresh()
+{
+    checkBusy();
+    if (!Active())
+        return;
+    postPending();
+    m_table->ReadHeader();
+    m_table->ForgetFilter();
+    if (m_filtered)
+        applyFilter();
+    First();
+}
+
 void TLedgerDataSet::SetFilterOptions(const std::vector<TlgFilterOption>& options)
 {
     m_filterOptions = options;

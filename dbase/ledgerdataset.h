@@ -88,6 +88,11 @@ public:
     void SetFiltered(bool on);
     std::vector<TlgFilterOption> FilterOptions() const { return m_filterOptions; }
     void SetFilterOptions(const std::vector<TlgFilterOption>& options);
+    // Reads the table's record count anew and evaluates the filter in force
+    // over every record again, then goes to the first record. A filter's bits
+    // are otherwise kept until its text changes, and records that other
+    // processes wrote meanwhile would stay hidden or stay visible as they were.
+    void Refresh();
     std::vector<std::string> IndexDefs() const;
     std::string About() const { return "Folivo table engine"; }
     std::function<void(int, int, int)> OnStatus;

@@ -249,6 +249,36 @@ TEST_F(DataSetTest, FilterWithTheIndexVisitsOnePageInKeyOrder)
     EXPECT_EQ(walk(), (std::vector<long>{2, 5, 7}));
 }
 
+// A filter keeps its bits while its text stays the same, so what another
+// user of the table wrote meanwhile shows only after Refresh.
+TEST_F(DataSetTest, RefreshShowsWhatAnotherUserWrote)
+{
+    setPageFilter(3);
+    EXPECT_EQ(walk(), (std::vector<long>{1, 3, 6}));
+    {
+        TLedgerDataSet other;
+        other.SetDatabaseName(dir.path());
+        other.SetTableName("ALBUM");
+        other.Open();
+        other.AddIndexFile("PAGES.NDX");
+        other.SetIndexName("PAGES");
+        other.Append();
+        other.FieldByName("PK").SetAsInteger(90);
+        other.FieldByName("PAGE").SetAsInteger(3);
+        other.Post();
+        other.SetIndexName("");
+        other.SetRecNo(1);
+        other.Edit();
+        other.FieldByName("PAGE").SetAsInteger(2);
+        other.Post();
+    }
+    setPageFilter(3);
+    EXPECT_EQ(walk(), (std::vector<long>{1, 3, 6}));
+    ds.Refresh();
+    EXPECT_EQ(walk(), (std::vector<long>{3, 6, 9}));
+    expectSound();
+}
+
 TEST_F(DataSetTest, NavigationEdgesAndPostInsideAWalk)
 {
     // Index order: 2(1) 7(1) 5(2) 1(3) 3(3) 6(3) 8(8001) 4(8003).
