@@ -1,6 +1,5 @@
 #include "app/actiontable.h"
 
-const char* const HomePageAddress = "https://folivo.example.org/";
 const char* const SupportMailAddress = "support@folivo.example.org";
 
 bool ActionEnabled(TActionEnabling rule, bool albumOpen, int selectedCount)

@@ -1,0 +1,159 @@
+// The HTML export: every file of an album exported from folivo-cli's album,
+// compared byte for byte with files written by hand, and read back by djpeg
+// and xmllint.
+#include "output/render/htmlexport.h"
+#include "tests/output/outputtest.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const QString& n : QDir(QString::fromStdString(folder)).entryList(QDir::Files, QDir::Name))
+        names.push_back(n.toStdString());
+    return names;
+}
+
+// "WIDTH HEIGHT" of a JPEG as djpeg decodes it.
+std::string djpegSize(const std::string& file)
+{
+    const ToolResult r = runTool("djpeg -pnm " + shellQuote(file) + " 2>/dev/null | head -c 20");
+    if (r.out.size() < 3 || r.out.substr(0, 3) != "P6\n")
+        return "not decoded";
+    const size_t end = r.out.find('\n', 3);
+    return r.out.substr(3, end - 3);
+}
+
+class HtmlExportTest : public HolidayAlbum
+{
+protected:
+    // The settings of the site every test starts from: the wizard's
+    // defaults with separate photo pages, the title Holiday, index.html before
+    // page 1, a footer and one page more than the album has.
+    THtmlExportSettings site()
+    {
+        THtmlExportSettings s;
+        s.AlbumTitle = "Holiday";
+        s.FirstPage = 1;
+        s.LastPage = 4;
+        s.PhotoPages = true;
+        s.Destination = dir.file("site");
+        s.FooterText = "(c) 2026 Ann";
+        s.PageBeforeFirst = "index.html";
+        return s;
+    }
+
+    std::vector<std::string> run(const THtmlExportSettings& s)
+    {
+        makeDirectories(s.Destination);
+        std::vector<std::string> log;
+        THtmlExport e(data, s);
+        e.OnLog = [&](const std::string& line) { log.push_back(line); };
+        e.RunExport();
+        return log;
+    }
+};
+
+TEST_F(HtmlExportTest, SiteFilesAreTheDesignedBytes)
+{
+    const std::vector<std::string> log = run(site());
+    const std::string D = dir.file("site") + "/";
+    const std::string expected = testDataDir() + "/output/site/";
+    // The photo copies and photo pages are written while the page file is,
+    // so the log shows them between a page file and the next page picture;
+    // the photo on pages 1 and 3 is written twice, page 4 (no record) never.
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       D + "pageimage1.jpg", D + "page1.htm", D + "00000001.jpg", D + "zoom00000001.htm",
+                       D + "pageimage2.jpg", D + "page2.htm", D + "00000003.jpg", D + "zoom00000003.htm",
+                       D + "pageimage3.jpg", D + "page3.htm", D + "00000004.jpe", D + "zoom00000004.htm",
+                       D + "00000001.jpg", D + "zoom00000001.htm"}));
+    // No copy of the .jpe photo: nothing writes that extension.
+    EXPECT_EQ(filesIn(D), (std::vector<std::string>{"00000001.jpg", "00000003.jpg", "page1.htm", "page2.htm",
+                                                    "page3.htm", "pageimage1.jpg", "pageimage2.jpg",
+                                                    "pageimage3.jpg", "zoom00000001.htm", "zoom00000003.htm",
+                                                    "zoom00000004.htm"}));
+    for (const std::string& name : filesIn(expected))
+        EXPECT_EQ(readFileBytes(D + name), readFileBytes(expected + name)) << name;
+    for (const char* picture : {"pageimage1.jpg", "pageimage2.jpg", "pageimage3.jpg"})
+        EXPECT_EQ(djpegSize(D + picture), "800 566") << picture;
+    EXPECT_EQ(djpegSize(D + "00000001.jpg"), "200 150");
+    EXPECT_EQ(djpegSize(D + "00000003.jpg"), "150 200");
+    // The page pictures are progressive JPEGs at the chosen quality.
+    TRasterBitmap b;
+    TRasterIO io;
+    io.SetAttachedBitmap(&b);
+    io.LoadFromFile(D + "pageimage1.jpg");
+    EXPECT_TRUE(io.FileInfo().Progressive);
+}
+
+TEST_F(HtmlExportTest, DefaultSettingsWriteNoMapAndEndWithNoMorePages)
+{
+    THtmlExportSettings s;
+    s.Destination = dir.file("plain");
+    run(s);
+    const std::string D = s.Destination + "/";
+    EXPECT_EQ(filesIn(D), (std::vector<std::string>{"page1.htm", "page2.htm", "page3.htm", "pageimage1.jpg",
+                                                    "pageimage2.jpg", "pageimage3.jpg"}));
+    EXPECT_EQ(readFileBytes(D + "page3.htm"), readFileBytes(testDataDir() + "/output/plain/page3.htm"));
+    const std::string page1 = readFileBytes(D + "page1.htm");
+    EXPECT_NE(page1.find("<a href=\"\">Previous Page</a>\r\n"), std::string::npos);
+    EXPECT_NE(page1.find("<a href=\"page2.htm\">Next Page</a>\r\n"), std::string::npos);
+}
+
+TEST_F(HtmlExportTest, PagesReadByXmllintWithoutErrorsOfOurOwn)
+{
+    run(site());
+    const std::string D = dir.file("site") + "/";
+    for (const std::string& name : filesIn(D)) {
+        if (extensionOf(name) != ".htm")
+            continue;
+        const ToolResult r = runTool("xmllint --html --noout " + shellQuote(D + name) + " 2>&1");
+        // The designed lines open a <center> before the table and never
+        // close it; that is the one complaint, and only on the line of
+        // </body>.
+        std::string rest = r.out;
+        const std::string designed = "HTML parser error : Opening and ending tag mismatch: body and center\n"
+                                     "</body>\n       ^\n";
+        const size_t at = rest.find(designed);
+        if (at != std::string::npos)
+            rest.erase(rest.rfind('\n', at) + 1, at + designed.size() - (rest.rfind('\n', at) + 1));
+        EXPECT_EQ(rest, "") << name;
+    }
+}
+
+TEST_F(HtmlExportTest, FailuresStopWithClearMessages)
+{
+    THtmlExportSettings s = site();
+    s.Destination = dir.file("missing");
+    THtmlExport e(data, s);
+    try {
+        e.RunExport();
+        FAIL() << "no error";
+    } catch (const std::exception& x) {
+        EXPECT_EQ(std::string(x.what()), "Cannot create file " + dir.file("missing") + "/pageimage1.jpg");
+    }
+    for (const auto& [text, value] : {std::pair{"1", 1}, {" 12 ", 12}, {"-3", -3}, {"+7", 7}})
+        EXPECT_EQ(ExportInteger(text), value) << text;
+    for (const char* text : {"", "abc", "1.5", "12x", "99999999999"}) {
+        try {
+            ExportInteger(text);
+            FAIL() << text;
+        } catch (const std::invalid_argument& x) {
+            EXPECT_EQ(std::string(x.what()), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+    s = site();
+    s.PageWidth = 0;
+    EXPECT_THROW(THtmlExport(data, s).RunExport(), std::invalid_argument);
+    s = site();
+    s.Destination.clear();
+    EXPECT_THROW(THtmlExport(data, s).RunExport(), std::invalid_argument);
+}
+
+} // namespace
