@@ -157,3 +157,32 @@ TEST_F(HtmlExportTest, FailuresStopWithClearMessages)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HtmlExportTest, CommandLineWritesTheSameSite)
+{
+    const std::string out = dir.file("cli site");
+    const ToolResult r = folivoCli("album export-html " + shellQuote(albumFile) + " --out " + shellQuote(out) +
+                                   " --first 1 --last 4 --photos 50 --title Holiday --footer '(c) 2026 Ann'"
+                                   " --before index.html");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 6), "Done!\n");
+    const std::string expected = testDataDir() + "/output/site/";
+    for (const std::string& name : filesIn(expected))
+        EXPECT_EQ(readFileBytes(out + "/" + name), readFileBytes(expected + name)) << name;
+    EXPECT_EQ(djpegSize(out + "/pageimage3.jpg"), "800 566");
+
+    // Without --last the export ends at the album's last page.
+    const ToolResult plain = folivoCli("album export-html " + shellQuote(albumFile) + " --out " + shellQuote(dir.file("p")));
+    ASSERT_EQ(plain.status, 0) << plain.out;
+    EXPECT_EQ(readFileBytes(dir.file("p/page3.htm")), readFileBytes(testDataDir() + "/output/plain/page3.htm"));
+
+    for (const char* bad : {"--out", "--out x --width", "--out x --colour red", "--title T"})
+        EXPECT_EQ(folivoCli("album export-html " + shellQuote(albumFile) + " " + std::string(bad)).status, 2) << bad;
+    const ToolResult notNumber = folivoCli("album export-html " + shellQuote(albumFile) + " --out x --first one");
+    EXPECT_EQ(notNumber.status, 1);
+    EXPECT_NE(notNumber.out.find("'one' is not a valid integer value"), std::string::npos) << notNumber.out;
+}
+
+} // namespace
