@@ -32,7 +32,7 @@ const QList<ActionRow>& mainActionRows()
          "immediately start adding images.",
          "", "quickstart", "QuickstartExecute", Keep, ""},
         {"WriteLayout", "File", "Save Layout", "Save Layout", "", "save", "WriteLayoutExecute", Album, ""},
-        {"SaveAsHTML", "File", "Export Page(s) as HTML...", "Save Page as HTML", "", "html", "", Keep, "output"},
+        {"SaveAsHTML", "File", "Export Page(s) as HTML...", "Save Page as HTML", "", "html", "SaveAsHTMLExecute", Keep, ""},
         {"PrintPage", "File", "Print Page(s)...", "Print Page(s)...", "", "print", "", Album, "output"},
         {"ShowOptions", "File", "Options...", "Options...", "", "options", "ShowOptionsExecute", Keep, ""},
         {"Showtable", "File", "Show Data Table...", "Show Data Table...", "", "table", "", Album, "data table"},

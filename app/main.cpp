@@ -16,6 +16,7 @@
 #include "canvas/layer/vectlayer.h"
 #include "browser/showimge.h"
 #include "canvas/textedit.h"
+#include "output/htmlwizard.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qtstring.h"
@@ -91,6 +92,7 @@ const QHash<QString, Handler>& handlerTable()
         {"PreviousPageExecute", &TfrmMain::PreviousPageExecute},
         {"NextPageExecute", &TfrmMain::NextPageExecute},
         {"ShowOptionsExecute", &TfrmMain::ShowOptionsExecute},
+        {"SaveAsHTMLExecute", &TfrmMain::SaveAsHTMLExecute},
         {"ShowFullExecute", &TfrmMain::ShowFullExecute},
         {"FileExit1Execute", &TfrmMain::FileExit1Execute},
         {"EditCut1Execute", &TfrmMain::EditCut1Execute},
@@ -890,6 +892,21 @@ void TfrmMain::ShowOptionsExecute()
 {
     if (frmOptions)
         frmOptions->EditOptions();
+}
+
+void TfrmMain::SaveAsHTMLExecute()
+{
+    // The export reads the table, so the page's changes are written first.
+    if (AlbumOpen)
+        Session.WriteLayoutExecute();
+    if (!frmHtmlWizard)
+        return;
+    frmHtmlWizard->Data = AlbumOpen ? &Session.Data() : nullptr;
+    frmHtmlWizard->ShowWizard();
+    // Rendering left the table's filter on the last page exported; the page
+    // shown gets its own back, so the editing commands find its records.
+    if (AlbumOpen)
+        Session.FilterCurrentPage();
 }
 
 void TfrmMain::ShowFullExecute()

@@ -146,6 +146,7 @@ public:
     void PreviousPageExecute();
     void NextPageExecute();
     void ShowOptionsExecute();
+    void SaveAsHTMLExecute();
     void ShowFullExecute();
     void FileExit1Execute();
     void EditCut1Execute();
