@@ -33,7 +33,7 @@ const QList<ActionRow>& mainActionRows()
          "", "quickstart", "QuickstartExecute", Keep, ""},
         {"WriteLayout", "File", "Save Layout", "Save Layout", "", "save", "WriteLayoutExecute", Album, ""},
         {"SaveAsHTML", "File", "Export Page(s) as HTML...", "Save Page as HTML", "", "html", "SaveAsHTMLExecute", Keep, ""},
-        {"PrintPage", "File", "Print Page(s)...", "Print Page(s)...", "", "print", "", Album, "output"},
+        {"PrintPage", "File", "Print Page(s)...", "Print Page(s)...", "", "print", "PrintPageExecute", Album, ""},
         {"ShowOptions", "File", "Options...", "Options...", "", "options", "ShowOptionsExecute", Keep, ""},
         {"Showtable", "File", "Show Data Table...", "Show Data Table...", "", "table", "", Album, "data table"},
         {"FileExit1", "File", "E&xit", "Exit|Quits the application", "", "exit", "FileExit1Execute", Keep, ""},

@@ -17,6 +17,7 @@
 #include "browser/showimge.h"
 #include "canvas/textedit.h"
 #include "output/htmlwizard.h"
+#include "output/printpages.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/modal.h"
 #include "platform/qt/qtstring.h"
@@ -93,6 +94,7 @@ const QHash<QString, Handler>& handlerTable()
         {"NextPageExecute", &TfrmMain::NextPageExecute},
         {"ShowOptionsExecute", &TfrmMain::ShowOptionsExecute},
         {"SaveAsHTMLExecute", &TfrmMain::SaveAsHTMLExecute},
+        {"PrintPageExecute", &TfrmMain::PrintPageExecute},
         {"ShowFullExecute", &TfrmMain::ShowFullExecute},
         {"FileExit1Execute", &TfrmMain::FileExit1Execute},
         {"EditCut1Execute", &TfrmMain::EditCut1Execute},
@@ -907,6 +909,20 @@ void TfrmMain::SaveAsHTMLExecute()
     // shown gets its own back, so the editing commands find its records.
     if (AlbumOpen)
         Session.FilterCurrentPage();
+}
+
+void TfrmMain::PrintPageExecute()
+{
+    // Printing reads the table, so the page's changes are written first.
+    Session.WriteLayoutExecute();
+    TPageRenderer renderer(Session.Data());
+    try {
+        PrintPages(renderer, CurrentPage, this);
+    } catch (...) {
+        Session.FilterCurrentPage();
+        throw;
+    }
+    Session.FilterCurrentPage();
 }
 
 void TfrmMain::ShowFullExecute()

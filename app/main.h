@@ -147,6 +147,7 @@ public:
     void NextPageExecute();
     void ShowOptionsExecute();
     void SaveAsHTMLExecute();
+    void PrintPageExecute();
     void ShowFullExecute();
     void FileExit1Execute();
     void EditCut1Execute();
