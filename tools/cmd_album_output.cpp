@@ -7,6 +7,7 @@
 #include "album/albumtable.h"
 #include "album/session.h"
 #include "output/render/htmlexport.h"
+#include "output/render/pdfalbum.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -144,5 +145,30 @@ int exportHtml(const std::vector<std::string>& args)
 }
 
 const CliSubRegistrar exportRegistrar({"album", "export-html", ExportUsage, exportHtml});
+
+const char* const PrintUsage =
+    "  print-pdf ALBUM.fvb --out FILE.pdf [--first N] [--last N]\n"
+    "                      the pages as one PDF, each in its own size and orientation,\n"
+    "                      JPEG photos embedded unchanged at full resolution\n";
+
+int printPdf(const std::vector<std::string>& args)
+{
+    const auto a = parse(args, {"--out", "--first", "--last"}, {});
+    if (!a) {
+        std::cerr << "Usage: folivo-cli album\n" << PrintUsage;
+        return ExitUsage;
+    }
+    PrintingDialogs dialogs;
+    const auto qt = startOffscreenQt();
+    OpenedAlbum opened(a->album);
+    const int first = a->integer("--first").value_or(1);
+    const int last = a->integer("--last").value_or(opened.lastPage());
+    const std::string& out = a->values.at("--out");
+    const int pages = WriteAlbumPdf(opened.data, out, first, last);
+    std::cout << out << ": " << pages << (pages == 1 ? " page\n" : " pages\n");
+    return ExitOk;
+}
+
+const CliSubRegistrar printRegistrar({"album", "print-pdf", PrintUsage, printPdf});
 
 } // namespace

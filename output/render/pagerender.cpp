@@ -52,12 +52,13 @@ bool CopyWrittenAsJpeg(const std::string& StoreName)
     return readerForFile(StoreName) == TRasterFileFormat::HEIF;
 }
 
-void TPageRenderer::RenderPage(QPainter& Canvas, int OffsetX, double ScaleX, double ScaleY, int OffsetY, int Page,
-                               std::vector<std::string>* MapList, int Border)
+bool TPageObject::IsCaption() const
 {
-    if (MapList)
-        MapList->clear();
-    FullSizes.clear();
+    return upperCaseText(extensionOf(Image)) == ".TXT";
+}
+
+std::vector<TPageObject> TPageRenderer::PageObjects(int Page)
+{
     // The filter is evaluated afresh: another Folivo may have written records
     // of this page since it last looked.
     TLedgerDataSet& t = m_data.tb_Images;
@@ -65,23 +66,24 @@ void TPageRenderer::RenderPage(QPainter& Canvas, int OffsetX, double ScaleX, dou
     t.SetFilter("Page = " + std::to_string(Page));
     t.Refresh();
     t.SetFiltered(true);
-    struct Record
-    {
-        std::string image;
-        double left, top, width, height;
-    };
-    // The records are read first: drawing may take a while and touches no
-    // record.
-    std::vector<Record> records;
+    std::vector<TPageObject> objects;
     for (t.First(); !t.Eof(); t.Next())
-        records.push_back({t.FieldByName("IMAGE").AsString(), t.FieldByName("LEFT").AsFloat(),
+        objects.push_back({t.FieldByName("IMAGE").AsString(), t.FieldByName("LEFT").AsFloat(),
                            t.FieldByName("TOP").AsFloat(), t.FieldByName("WIDTH").AsFloat(),
                            t.FieldByName("HEIGHT").AsFloat()});
+    return objects;
+}
 
-    for (const Record& r : records) {
-        const TPhotoRect R = PhotoRect(r.left, r.top, r.width, r.height, ScaleX, ScaleY, OffsetX, OffsetY);
-        const std::string F = m_data.Archiver.FullPath(1, r.image);
-        if (upperCaseText(extensionOf(F)) == ".TXT") {
+void TPageRenderer::RenderPage(QPainter& Canvas, int OffsetX, double ScaleX, double ScaleY, int OffsetY, int Page,
+                               std::vector<std::string>* MapList, int Border)
+{
+    if (MapList)
+        MapList->clear();
+    FullSizes.clear();
+    for (const TPageObject& r : PageObjects(Page)) {
+        const TPhotoRect R = PhotoRect(r.Left, r.Top, r.Width, r.Height, ScaleX, ScaleY, OffsetX, OffsetY);
+        const std::string F = m_data.Archiver.FullPath(1, r.Image);
+        if (r.IsCaption()) {
             RenderCaption(F, Canvas, ScaleY, R.Top, R.Left);
             continue;
         }
@@ -92,7 +94,7 @@ void TPageRenderer::RenderPage(QPainter& Canvas, int OffsetX, double ScaleX, dou
             DrawBitmapStretched(Canvas, QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top), B);
         }
         if (MapList) {
-            MapList->push_back(MapEntry(R, r.image));
+            MapList->push_back(MapEntry(R, r.Image));
             FullSizes.push_back(QSize(ow, oh));
         }
         if (Border > 0) {

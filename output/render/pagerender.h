@@ -60,6 +60,14 @@ void DrawBitmapStretched(QPainter& Canvas, const QRect& Target, const TRasterBit
 // cannot write or show) are written as JPEG instead.
 bool CopyWrittenAsJpeg(const std::string& StoreName);
 
+// One object record of a page: its stored file and millimetres.
+struct TPageObject
+{
+    std::string Image;
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+    bool IsCaption() const;
+};
+
 class TPageRenderer
 {
 public:
@@ -68,6 +76,10 @@ public:
     // Reads the photos and writes the photo copies. Its JPEG settings are
     // the program's defaults (quality 50) and are never changed here.
     TRasterIO RasterIO1;
+
+    // The object records of Page in table order. The album table's filter
+    // is left on the page.
+    std::vector<TPageObject> PageObjects(int Page);
 
     // Draws the objects of Page onto Canvas, in table order (the first one at
     // the bottom); the page's background is not drawn. MapList, when given,
