@@ -111,6 +111,37 @@ void writeFooterRow(HtmlFile& f, const std::string& FooterText)
     f.line("</tr>");
 }
 
+// The responsive pages' additions to the head: the layout follows the
+// device's width, and pictures shrink to the window keeping their
+// proportions.
+void writeResponsiveHead(HtmlFile& f)
+{
+    f.line("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
+    f.line("<style>table{max-width:100%} img{max-width:100%;height:auto}</style>");
+}
+
+// An image map counts in the picture's own pixels; when the picture is shown
+// smaller, this script scales the areas' coordinates with it.
+void writeMapScript(HtmlFile& f, int PictureWidth)
+{
+    f.line("<script>");
+    f.line("(function () {");
+    f.line("  var img = document.querySelector('img.folivo-page');");
+    f.line("  var areas = document.querySelectorAll('map[name=\"FolivoMap\"] area');");
+    f.line("  if (!img) return;");
+    f.line("  for (var i = 0; i < areas.length; i++) areas[i].setAttribute('data-coords', areas[i].coords);");
+    f.line("  function fit() {");
+    f.line("    var k = img.clientWidth / " + std::to_string(PictureWidth) + ";");
+    f.line("    for (var i = 0; i < areas.length; i++)");
+    f.line("      areas[i].coords = areas[i].getAttribute('data-coords').split(',')");
+    f.line("        .map(function (v) { return Math.round(v * k); }).join(',');");
+    f.line("  }");
+    f.line("  window.addEventListener('resize', fit);");
+    f.line("  if (img.complete) fit(); else img.addEventListener('load', fit);");
+    f.line("})();");
+    f.line("</script>");
+}
+
 } // namespace
 
 THtmlExport::THtmlExport(TAlbumData& Data, const THtmlExportSettings& Settings)
@@ -207,6 +238,8 @@ bool THtmlExport::ExportPage(const TfvHTMLPage& Rec)
     f.line("<meta name=\"keywords\" content=\"Photo, Photos, Foto, Fotos," + T + "," + B + "," + T + " " + B + "\">");
     f.line("<meta name=\"description\" content=\"Folivo, Page showing " + B + " from Album " + T + "\">");
     f.line("<title>" + T + " - " + B + "</title>");
+    if (m_s.Responsive)
+        writeResponsiveHead(f);
     f.line("</head>");
     f.line(Body);
     if (m_s.PhotoPages) {
@@ -254,12 +287,26 @@ bool THtmlExport::ExportPage(const TfvHTMLPage& Rec)
                "\" BORDER=0 USEMAP=\"#FolivoMap\"  ALT=\"Main image for this page\" ALIGN=\"MIDDLE\"");
     else
         f.line("<img SRC=\"" + I + "\" BORDER=0 ALT=\"Main image for this page\" ALIGN=\"MIDDLE\"");
-    f.line(" WIDTH=\"" + std::to_string(picture.width()) + "\" HEIGHT=\"" + std::to_string(picture.height()) + "\">");
+    const std::string size =
+        " WIDTH=\"" + std::to_string(picture.width()) + "\" HEIGHT=\"" + std::to_string(picture.height()) + "\"";
+    if (m_s.Responsive) {
+        // A picture twice as wide for screens with two pixels to a point.
+        const std::string I2 = m_s.PageImageRoot + std::to_string(n) + "@2x.jpg";
+        log(dest(I2));
+        TRasterBitmap sharp;
+        Renderer.RenderPageToBitmap(sharp, m_s.PageWidth * 2, n, nullptr, m_s.Border * 2);
+        savePagePicture(sharp, dest(I2));
+        f.line(size + " srcset=\"" + I + " 1x, " + I2 + " 2x\" class=\"folivo-page\">");
+    } else {
+        f.line(size + ">");
+    }
     f.line("</td>");
     f.line("</tr>");
     writeCreatedWithRow(f);
     writeFooterRow(f, Rec.FooterText);
     f.line("</table>");
+    if (m_s.Responsive && m_s.PhotoPages)
+        writeMapScript(f, picture.width());
     f.line("</body>");
     f.line("</html>");
     f.close();
@@ -278,6 +325,8 @@ std::string THtmlExport::WritePhotoPage(const std::string& F, const TfvHTMLPage&
     f.line("<meta name=\"Author\" content=\"Folivo\">");
     f.line("<meta name=\"GENERATOR\" content=\"Folivo HTML Export\">");
     f.line("<title>" + F + "</title>");
+    if (m_s.Responsive)
+        writeResponsiveHead(f);
     f.line("</head>");
     f.line(Body);
     f.line(Table);
@@ -293,7 +342,8 @@ std::string THtmlExport::WritePhotoPage(const std::string& F, const TfvHTMLPage&
     f.line("<tr>");
     f.line("<td COLSPAN=\"2\" VALIGN=\"MIDDLE\" ALIGN=\"CENTER\"> ");
     f.line("<img SRC=\"" + F + "\" BORDER=0 ALT=\"Main image for this page\" ");
-    f.line(" WIDTH=\"" + std::to_string(Width) + "\" HEIGHT=\"" + std::to_string(Height) + "\">");
+    f.line(" WIDTH=\"" + std::to_string(Width) + "\" HEIGHT=\"" + std::to_string(Height) + "\"" +
+           (m_s.Responsive ? " loading=\"lazy\">" : ">"));
     f.line("</td>");
     f.line("</tr>");
     writeCreatedWithRow(f);

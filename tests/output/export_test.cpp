@@ -186,3 +186,64 @@ TEST_F(HtmlExportTest, CommandLineWritesTheSameSite)
 }
 
 } // namespace
+
+namespace {
+
+// What headless Chromium finds on a copy of an exported page: for every area
+// of the image map, the element at the centre of its photo as the picture is
+// shown (scaled to the window), then whether the page is wider than the
+// window, the picture's shown width and the file it was taken from.
+std::string probeInChromium(const std::string& page, int width, int scale)
+{
+    std::string html = readFileBytes(page);
+    const std::string probe =
+        "<script>window.addEventListener('load', function () {"
+        " var img = document.querySelector('img[usemap]'); var r = img.getBoundingClientRect();"
+        " var k = r.width / img.naturalWidth; var out = [];"
+        " document.querySelectorAll('area').forEach(function (a) {"
+        "  var c = a.getAttribute('data-coords').split(',').map(Number);"
+        "  var e = document.elementFromPoint(r.left + (c[0] + c[2]) / 2 * k, r.top + (c[1] + c[3]) / 2 * k);"
+        "  out.push(e ? e.tagName + ' ' + (e.getAttribute('href') || '') : 'nothing'); });"
+        " out.push('wider ' + (document.documentElement.scrollWidth > window.innerWidth));"
+        " out.push('shown ' + Math.round(r.width) + ' ' + img.currentSrc.split('/').pop());"
+        " document.body.setAttribute('data-probe', out.join(';')); });</script>";
+    html.insert(html.rfind("</body>"), probe + "\r\n");
+    const std::string copy = page.substr(0, page.rfind('/') + 1) + "probe.htm";
+    std::FILE* f = std::fopen(copy.c_str(), "wb");
+    std::fwrite(html.data(), 1, html.size(), f);
+    std::fclose(f);
+    const ToolResult r = runTool("timeout 120 chromium --headless=new --no-sandbox --disable-gpu --hide-scrollbars"
+                                 " --window-size=" + std::to_string(width) + ",900 --force-device-scale-factor=" +
+                                 std::to_string(scale) + " --virtual-time-budget=5000 --dump-dom " +
+                                 shellQuote("file://" + copy) + " 2>/dev/null");
+    const size_t at = r.out.find("data-probe=\"");
+    if (at == std::string::npos)
+        return "no probe result (status " + std::to_string(r.status) + ")";
+    return r.out.substr(at + 12, r.out.find('"', at + 12) - at - 12);
+}
+
+TEST_F(HtmlExportTest, ResponsivePagesKeepTheMapRightInChromium)
+{
+    THtmlExportSettings s = site();
+    s.Responsive = true;
+    s.Destination = dir.file("responsive");
+    run(s);
+    const std::string D = s.Destination + "/";
+    // Round(1600 x 210 / 297): the page's own proportion, shown in the
+    // 800 x 566 box.
+    EXPECT_EQ(djpegSize(D + "pageimage3@2x.jpg"), "1600 1131");
+    const std::string page3 = readFileBytes(D + "page3.htm");
+    EXPECT_NE(page3.find("<meta name=\"viewport\""), std::string::npos);
+    EXPECT_NE(page3.find(" srcset=\"pageimage3.jpg 1x, pageimage3@2x.jpg 2x\""), std::string::npos);
+    EXPECT_NE(readFileBytes(D + "zoom00000003.htm").find(" loading=\"lazy\">"), std::string::npos);
+
+    // A phone-sized window with two pixels to a point, and a desktop.
+    const std::string phone = probeInChromium(D + "page3.htm", 500, 2);
+    EXPECT_EQ(phone.substr(0, phone.find(";wider")), "AREA zoom00000004.htm;AREA zoom00000001.htm");
+    EXPECT_NE(phone.find("wider false"), std::string::npos) << phone;
+    EXPECT_NE(phone.find("@2x.jpg"), std::string::npos) << phone;
+    const std::string desktop = probeInChromium(D + "page3.htm", 1280, 1);
+    EXPECT_EQ(desktop, "AREA zoom00000004.htm;AREA zoom00000001.htm;wider false;shown 800 pageimage3.jpg");
+}
+
+} // namespace
