@@ -81,5 +81,9 @@ row "thumbnail (1/8 decode and reduction)" "$(ms "$out/imaging.csv" Thumbnail)" 
     "djpeg -scale 1/8" "$(best_of 5 djpeg -scale 1/8 -outfile /dev/null "$photo")"
 row "encode at quality 90" "$(ms "$out/imaging.csv" EncodeQuality90)" \
     "cjpeg -quality 90" "$(best_of 5 cjpeg -quality 90 -outfile /dev/null "$out/photo.ppm")"
+
+# ---- output ----
+echo
+"$root/bench/output_bench.sh" "$build/tools/folivo-cli"
 echo
 echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg). The peers run as processes (start-up included)."
