@@ -8,3 +8,5 @@ for size in 16 22 24 32 48 64 128 256; do
   mkdir -p "$here/desktop/icons/${size}x${size}"
   rsvg-convert -w "$size" -h "$size" "$here/desktop/icons/folivo.svg" -o "$here/desktop/icons/${size}x${size}/folivo.png"
 done
+# The help's contents page shows the icon too.
+cp "$here/desktop/icons/128x128/folivo.png" "$here/docs/help/folivo.png"
