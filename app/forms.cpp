@@ -2,6 +2,7 @@
 
 #include "album/view/showtable.h"
 #include "app/about.h"
+#include "app/helptopics.h"
 #include "app/main.h"
 #include "app/options.h"
 #include "browser/showimge.h"
@@ -45,6 +46,7 @@ void CreateForms(const QString& versionFile)
     create(frmTextEdit, frmMain);
     create(frmAbout, frmMain);
     QObject::connect(frmAbout, &TfrmAbout::homePageClicked, frmMain->action("BrowseURL1"), &QAction::trigger);
+    InstallHelpKey();
 }
 
 const QList<QWidget*>& ApplicationForms()

@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -546,6 +548,16 @@ void TfrmMain::FormActivate()
     if (!FirstActivation)
         return;
     FirstActivation = false;
+    if (!StartAlbum.isEmpty()) {
+        // An album file double-clicked in the file manager, or named on the
+        // command line. Its failure is shown like any other failed opening.
+        const QString file = std::exchange(StartAlbum, QString());
+        runGuarded([this, &file] { Session.OpenAlbumFile(ss(QFileInfo(file).absoluteFilePath())); });
+        if (AlbumOpen) {
+            EnableActions();
+            return;
+        }
+    }
     TfrmWelcome welcome({action("Quickstart"), action("OpenLast"), action("OpenAlbum"), action("NewAlbum"),
                          action("HelpContents1")},
                         !Global.LastOpen.isEmpty(), this);

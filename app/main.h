@@ -76,6 +76,10 @@ public:
     // State (the album's lives in the session).
     TAlbum* Album = &Session.Album;
     bool FirstActivation = true;
+    // The album file named on the command line: opened at the first
+    // activation in place of the welcome chooser (which still comes when the
+    // album cannot be opened).
+    QString StartAlbum;
     bool& AlbumOpen = Session.AlbumOpen;
     int& CurrentPage = Session.CurrentPage;
     QString BaseCaption;

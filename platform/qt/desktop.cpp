@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QUrl>
 
+#ifndef FOLIVO_HELP_FROM_BIN
+#define FOLIVO_HELP_FROM_BIN "../share/folivo/help"
+#endif
+
 namespace {
 QString& helpOverride()
 {
@@ -32,7 +36,8 @@ QString helpDirectory()
     if (!helpOverride().isEmpty())
         return qs(withTrailingSlash(ss(helpOverride())));
     const QString exeDir = qs(executableDirectory());
-    const QString candidates[] = {exeDir + "/help/", exeDir + "/../share/folivo/help/"};
+    // Beside the program in a build folder; in the data folder once installed.
+    const QString candidates[] = {exeDir + "/help/", exeDir + "/" FOLIVO_HELP_FROM_BIN "/"};
     for (const QString& c : candidates)
         if (QFileInfo::exists(c + "index.html"))
             return QFileInfo(c).absoluteFilePath() + (c.endsWith('/') ? "" : "/");
@@ -41,13 +46,23 @@ QString helpDirectory()
 
 bool showHelp(HelpCommand command)
 {
+    return showHelpPage(pageFile(command));
+}
+
+bool showHelpPage(const QString& page)
+{
+    const qsizetype hash = page.indexOf('#');
+    const QString name = hash < 0 ? page : page.left(hash);
     const QString dir = helpDirectory();
-    const QString file = (dir.isEmpty() ? qs(executableDirectory()) + "/help/" : dir) + pageFile(command);
+    const QString file = (dir.isEmpty() ? qs(executableDirectory()) + "/help/" : dir) + name;
     if (!QFileInfo::exists(file)) {
         Dialogs::instance().error("Cannot find the help file " + ss(file) + ".");
         return false;
     }
-    return openAddress(QUrl::fromLocalFile(file).toString());
+    QUrl address = QUrl::fromLocalFile(file);
+    if (hash >= 0)
+        address.setFragment(page.mid(hash + 1));
+    return openAddress(address.toString());
 }
 
 namespace {

@@ -3,9 +3,10 @@
 // mail program.
 //
 // The help is a small HTML site shipped beside the executable in "help/"
-// (or in "../share/folivo/help/" for an installed program): "index.html" is
-// its contents page, "search.html" its keyword index. A missing help file
-// gives an error message naming the file looked for.
+// (or in the data folder, "../share/folivo/help/", for an installed
+// program): "index.html" is its contents page, "search.html" its keyword
+// index, and every window has a page of its own. A missing help file gives
+// an error message naming the file looked for.
 //
 // Addresses go to the desktop's opener program (xdg-open). The opener is
 // started and returns at once; whether a browser or mail program was found is
@@ -25,6 +26,9 @@ void setHelpDirectory(const QString& directory);
 
 // Opens a help page; false (after the message) when the help is missing.
 bool showHelp(HelpCommand command);
+// Opens one page of the help, named relative to the help folder and
+// optionally with a "#place" on it ("align.html", "pages.html#bookmarks").
+bool showHelpPage(const QString& page);
 
 // Opens a web address, or "mailto:" + address, in the user's programs.
 // False, with an error message, when it cannot be handed on at all; a
