@@ -91,6 +91,7 @@ const QHash<QString, Handler>& handlerTable()
         {"PreviousPageExecute", &TfrmMain::PreviousPageExecute},
         {"NextPageExecute", &TfrmMain::NextPageExecute},
         {"ShowOptionsExecute", &TfrmMain::ShowOptionsExecute},
+        {"ShowtableExecute", &TfrmMain::ShowtableExecute},
         {"ShowFullExecute", &TfrmMain::ShowFullExecute},
         {"FileExit1Execute", &TfrmMain::FileExit1Execute},
         {"EditCut1Execute", &TfrmMain::EditCut1Execute},
@@ -890,6 +891,12 @@ void TfrmMain::ShowOptionsExecute()
 {
     if (frmOptions)
         frmOptions->EditOptions();
+}
+
+void TfrmMain::ShowtableExecute()
+{
+    if (dm1)
+        dm1->ShowTable();
 }
 
 void TfrmMain::ShowFullExecute()

@@ -146,6 +146,7 @@ public:
     void PreviousPageExecute();
     void NextPageExecute();
     void ShowOptionsExecute();
+    void ShowtableExecute();
     void ShowFullExecute();
     void FileExit1Execute();
     void EditCut1Execute();
