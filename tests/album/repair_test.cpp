@@ -301,8 +301,9 @@ TEST_F(RepairTest, AKillDuringSaveLayoutIsRepairedKeepingEveryRecord)
         repairExpectingSound();
         EXPECT_EQ(records().size(), count);
         for (const StoredRecord& r : records()) {
-            if (r.page == 2)
+            if (r.page == 2) {
                 EXPECT_GT(bitmapSize(thumbPath(r.thumb)).first, 0) << r.thumb;
+            }
         }
     }
 }

@@ -333,6 +333,20 @@ TEST_F(ShowTableTest, RestructureStopsAtARecordAnotherProcessHolds)
     QTest::mouseClick(dm.Button1, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0], "Record is locked by another user");
+
+    // The held record opens no editor in the grid either.
+    int held = -1;
+    for (int r = 0; r < rows(); ++r)
+        if (cell(r, 1) == "8001")
+            held = r;
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dm));
+    const QRect rect = dm.DBGrid1->visualRect(dm.DataSource1->index(held, 3));
+    QTest::mouseClick(dm.DBGrid1->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(dm.DBGrid1->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    ASSERT_EQ(dialogs.messages().size(), 2u);
+    EXPECT_EQ(dialogs.messages()[1], "Record is locked by another user");
     holder.send("");
     EXPECT_EQ(holder.readLine(), "unlocked");
 }
