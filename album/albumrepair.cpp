@@ -17,6 +17,10 @@
 #include <set>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -100,16 +104,20 @@ void shapeProblems(const TableShape& s, const std::string& path, std::vector<std
 }
 
 // A page copy cut short (a crash while it was written) or no BMP at all.
+// A plain read: no share mode or lock is needed to look at 6 bytes, and an
+// album has a page copy for every object.
 bool pageCopyDamaged(const std::string& path)
 {
-    OsFile f;
-    if (!f.open(path, OsFile::ReadOnly, OsFile::DenyNone, OsFile::OpenExisting))
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false; // missing is reported apart
+    struct stat st {};
     unsigned char h[6];
-    const long long size = f.size();
-    if (size < 26 || f.read(0, h, 6) != 6 || h[0] != 'B' || h[1] != 'M')
+    const bool readable = ::fstat(fd, &st) == 0 && ::pread(fd, h, 6, 0) == 6;
+    ::close(fd);
+    if (!readable || st.st_size < 26 || h[0] != 'B' || h[1] != 'M')
         return true;
-    return le32(h + 2) > uint64_t(size);
+    return le32(h + 2) > uint64_t(st.st_size);
 }
 
 // The files of a place (its folder and its bucket folders), counter files
