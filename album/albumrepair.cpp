@@ -23,13 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr int MaxPage = 20;
-
-// The value of a counter file without drawing a number; nullopt when
-// missing, -1 when damaged (not 4 bytes).
-std::optional<long long> counterValue(const std::string& path)
+std::optional<long long> CounterValue(const std::string& path)
 {
     OsFile f;
     if (!f.open(path, OsFile::ReadOnly, OsFile::DenyNone, OsFile::OpenExisting))
@@ -39,6 +33,10 @@ std::optional<long long> counterValue(const std::string& path)
         return -1;
     return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
 }
+
+namespace {
+
+constexpr int MaxPage = 20;
 
 // The number a store name was drawn with ("00000123.jpg" gives 123).
 std::optional<long long> storeNumber(const std::string& name)
@@ -333,7 +331,7 @@ TAlbumCheck CheckAlbum(const std::string& AlbumFile)
         {resolvePath(p->thumbs + "Archiver.cnt"), maxThumb, "page copy"},
     };
     for (const Counter& c : counters) {
-        const auto v = counterValue(c.path);
+        const auto v = CounterValue(c.path);
         if (!v) {
             if (c.highest > 0)
                 problems.push_back("the counter " + c.path + " is missing while numbers are in use");
@@ -534,7 +532,7 @@ TAlbumRepairResult RepairAlbum(const std::string& AlbumFile, const TAlbumRepairO
         {resolvePath(p.thumbs + "Archiver.cnt"), maxThumb, "page copy"},
     };
     for (const Counter& c : counters) {
-        const auto v = counterValue(c.path);
+        const auto v = CounterValue(c.path);
         std::string why;
         if (!v && c.highest > 0)
             why = "it was missing";

@@ -25,8 +25,13 @@
 //   * lists stray files and never deletes them.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The value of a counter file ("ImagePK.cnt", "Archiver.cnt") without
+// drawing a number: nullopt when missing, -1 when damaged (not 4 bytes).
+std::optional<long long> CounterValue(const std::string& path);
 
 struct TAlbumCheck
 {

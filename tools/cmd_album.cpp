@@ -67,19 +67,6 @@ struct OpenedAlbum
     }
 };
 
-// The value of a counter file without drawing a number; nullopt when missing,
-// -1 when damaged.
-std::optional<long long> counterValue(const std::string& path)
-{
-    OsFile f;
-    if (!f.open(path, OsFile::ReadOnly, OsFile::DenyNone, OsFile::OpenExisting))
-        return std::nullopt;
-    unsigned char b[4];
-    if (f.read(0, b, 4) != 4 || f.size() != 4)
-        return -1;
-    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
 std::string colorText(uint32_t c)
 {
     char buf[16];
@@ -151,7 +138,7 @@ int info(const std::string& file)
         {"page copies (Thumbs/Archiver.cnt)", resolvePath(a.album.GetPath(apThumbs) + "Archiver.cnt")},
     };
     for (const auto& [what, path] : counters) {
-        const auto v = counterValue(path);
+        const auto v = CounterValue(path);
         std::cout << "next number of " << what << ": "
                   << (!v ? std::string("none yet") : *v < 0 ? std::string("damaged") : std::to_string(*v)) << "\n";
     }

@@ -6,11 +6,11 @@
 #include "platform/paths.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/runtool.h"
+#include "tests/support/tempdir.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -20,14 +20,6 @@ namespace {
 ToolResult cli(const std::string& args)
 {
     return runTool("timeout 60 " + std::string(FOLIVO_CLI) + " album " + args + " 2>&1");
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 void writeBytes(const std::string& path, const std::string& bytes)
@@ -94,7 +86,7 @@ protected:
 
 TEST_F(RepairTest, ATableCutOffInItsLastRecordLosesOnlyThatRecord)
 {
-    const std::string bytes = readBytes(table);
+    const std::string bytes = readFileBytes(table);
     const size_t recordLen = (unsigned char)bytes[10] | (unsigned char)bytes[11] << 8;
     // Cut in the middle of the last record (end-of-file byte gone too).
     writeBytes(table, bytes.substr(0, bytes.size() - 1 - recordLen / 2));
@@ -107,7 +99,7 @@ TEST_F(RepairTest, ATableCutOffInItsLastRecordLosesOnlyThatRecord)
     EXPECT_NE(r.out.find("cut off a record written only in part"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("rebuilt PAGES.NDX"), std::string::npos) << r.out;
     // The backups hold the files as they were before the repair.
-    EXPECT_EQ(readBytes(table + ".bak"), bytes.substr(0, bytes.size() - 1 - recordLen / 2));
+    EXPECT_EQ(readFileBytes(table + ".bak"), bytes.substr(0, bytes.size() - 1 - recordLen / 2));
     EXPECT_TRUE(fileExists(index + ".bak"));
     // The lost record's files are no longer named: listed, not deleted.
     const StoredRecord& lost = before.back();
@@ -120,7 +112,7 @@ TEST_F(RepairTest, ATableCutOffInItsLastRecordLosesOnlyThatRecord)
     const ToolResult peer = runTool("dbf_dump --fs '\t' " + shellQuote(table));
     ASSERT_EQ(peer.status, 0);
     EXPECT_EQ(std::count(peer.out.begin(), peer.out.end(), '\n'), 6) << peer.out;
-    const std::string after = readBytes(table);
+    const std::string after = readFileBytes(table);
     EXPECT_EQ(le32(after, 4), 6u);
     EXPECT_EQ(after.back(), '\x1A');
 }
@@ -129,7 +121,7 @@ TEST_F(RepairTest, AHeaderCountBehindTheFileKeepsEveryRecord)
 {
     // A crash between an append and its header write: the header counts one
     // record less than the file holds, and other readers miss the last one.
-    std::string bytes = readBytes(table);
+    std::string bytes = readFileBytes(table);
     bytes[4] = char((unsigned char)bytes[4] - 1);
     writeBytes(table, bytes);
     EXPECT_NE(cli("check " + shellQuote(albumFile)).status, 0);
@@ -149,7 +141,7 @@ TEST_F(RepairTest, ADamagedOrMissingIndexIsRebuilt)
     };
     const Case cases[] = {
         {"a leaf overwritten", [](const std::string& path) {
-             std::string b = readBytes(path);
+             std::string b = readFileBytes(path);
              for (size_t i = 512; i < b.size(); ++i)
                  b[i] = char(0xEE);
              writeBytes(path, b);
@@ -187,7 +179,7 @@ TEST_F(RepairTest, LostAndDamagedCountersMoveAheadOfTheNumbersInUse)
     long long maxKey = 0;
     for (const StoredRecord& r : before)
         maxKey = std::max(maxKey, r.pk);
-    EXPECT_EQ(le32(readBytes(pkCounter), 0), uint32_t(maxKey + 1));
+    EXPECT_EQ(le32(readFileBytes(pkCounter), 0), uint32_t(maxKey + 1));
     // A photo added now gets numbers nobody has.
     session.OpenAlbumFile(albumFile);
     const int h = session.AddToPage(storePhoto(400, 300), 5);
@@ -206,7 +198,7 @@ TEST_F(RepairTest, MissingAndDamagedPageCopiesAreMadeAnewFromTheirPhotos)
     const std::string gonePath = thumbPath(gone.thumb), cutPath = thumbPath(cut.thumb);
     const auto goneSize = bitmapSize(gonePath), cutSize = bitmapSize(cutPath);
     fs::remove(gonePath);
-    writeBytes(cutPath, readBytes(cutPath).substr(0, 200)); // a write cut short
+    writeBytes(cutPath, readFileBytes(cutPath).substr(0, 200)); // a write cut short
     const ToolResult check = cli("check " + shellQuote(albumFile));
     EXPECT_NE(check.out.find(gone.thumb + " is missing"), std::string::npos) << check.out;
 
@@ -253,22 +245,22 @@ TEST_F(RepairTest, StrayFilesAreListedNeverDeletedAndASoundAlbumIsLeftAlone)
 {
     const std::string stray = fs::path(data.Archiver.FullPath(1, before[1].image)).parent_path().string() + "/notes.txt";
     writeBytes(stray, "mine");
-    const std::string tableBytes = readBytes(table), indexBytes = readBytes(index);
+    const std::string tableBytes = readFileBytes(table), indexBytes = readFileBytes(index);
     const ToolResult check = cli("check " + shellQuote(albumFile));
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_NE(check.out.find("note: stray file " + stray), std::string::npos) << check.out;
     const ToolResult r = repairExpectingSound();
     EXPECT_NE(r.out.find("nothing to repair"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("stray file (not deleted): " + stray), std::string::npos) << r.out;
-    EXPECT_EQ(readBytes(stray), "mine");
-    EXPECT_EQ(readBytes(table), tableBytes);
-    EXPECT_EQ(readBytes(index), indexBytes);
+    EXPECT_EQ(readFileBytes(stray), "mine");
+    EXPECT_EQ(readFileBytes(table), tableBytes);
+    EXPECT_EQ(readFileBytes(index), indexBytes);
     EXPECT_FALSE(fileExists(table + ".bak")) << "no backup when nothing is written";
 }
 
 TEST_F(RepairTest, AnAlbumOpenInAnotherProcessIsLeftUnchanged)
 {
-    std::string bytes = readBytes(table);
+    std::string bytes = readFileBytes(table);
     bytes[4] = char((unsigned char)bytes[4] - 1);
     writeBytes(table, bytes);
     ChildProcess holder(FOLIVO_SESSIONTOOL, {albumFile});
@@ -279,7 +271,7 @@ TEST_F(RepairTest, AnAlbumOpenInAnotherProcessIsLeftUnchanged)
     EXPECT_NE(r.out.find("the album is open in another program (File access denied - " + table + "); nothing was changed"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(readBytes(table), bytes);
+    EXPECT_EQ(readFileBytes(table), bytes);
     EXPECT_FALSE(fileExists(table + ".bak"));
     holder.send("");
     EXPECT_EQ(holder.readLine(), "unlocked");

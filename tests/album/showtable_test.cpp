@@ -25,17 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeBytes(const std::string& path, const std::string& bytes)
 {
@@ -68,7 +59,7 @@ std::vector<std::string> splitLines(const std::string& text)
 // shows as today's date.
 void ageHeader(const std::string& path)
 {
-    std::string b = readBytes(path);
+    std::string b = readFileBytes(path);
     b[1] = 90;
     b[2] = 1;
     b[3] = 1;
@@ -269,12 +260,12 @@ TEST_F(ShowTableTest, RestructureOnAnEmptyTableDoesNothing)
     ageHeader(tablePath());
     dm.OpenAlbumTable(album.GetPath(apDataBase));
     session.LoadPage(3);
-    const std::string before = readBytes(tablePath());
+    const std::string before = readFileBytes(tablePath());
     dm.ShowTable();
     EXPECT_EQ(rows(), 0);
     QTest::mouseClick(dm.Button1, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages().empty());
-    EXPECT_EQ(readBytes(tablePath()), before);
+    EXPECT_EQ(readFileBytes(tablePath()), before);
 }
 
 TEST_F(ShowTableTest, RestructureRewritesThePagesRecordsUnchangedInContent)
@@ -285,7 +276,7 @@ TEST_F(ShowTableTest, RestructureRewritesThePagesRecordsUnchangedInContent)
     // Another writer left page 1's LEFT values left-aligned; the records are
     // written back as they are, nothing reformatted or lost.
     ageHeader(tablePath());
-    std::string bytes = readBytes(tablePath());
+    std::string bytes = readFileBytes(tablePath());
     const int headerLen = (unsigned char)bytes[8] | (unsigned char)bytes[9] << 8;
     const int recordLen = (unsigned char)bytes[10] | (unsigned char)bytes[11] << 8;
     const int count = (unsigned char)bytes[4] | (unsigned char)bytes[5] << 8;
@@ -312,7 +303,7 @@ TEST_F(ShowTableTest, RestructureRewritesThePagesRecordsUnchangedInContent)
     QTest::mouseClick(dm.Button1, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages().empty());
     dm.tb_Images.Close();
-    const std::string after = readBytes(tablePath());
+    const std::string after = readFileBytes(tablePath());
     EXPECT_NE(after[1], 90) << "the records were written: the header carries today's date";
     EXPECT_EQ(after.substr(size_t(headerLen)), bytes.substr(size_t(headerLen))) << "every record as it was";
     EXPECT_EQ(dumped(), peerBefore);
@@ -357,8 +348,8 @@ TEST_F(ShowTableTest, ReIndexAfterDeletingObjectsShortensTheTableAndTheGrid)
     session.Layer().SelectObject(session.Layer().ObjectAt(1));
     session.EditDelete1Execute();
     ASSERT_EQ(session.Layer().ObjectCount(), 2);
-    const size_t before = readBytes(tablePath()).size();
-    const std::string bytes = readBytes(tablePath());
+    const size_t before = readFileBytes(tablePath()).size();
+    const std::string bytes = readFileBytes(tablePath());
     const int recordLen = (unsigned char)bytes[10] | (unsigned char)bytes[11] << 8;
 
     dm.tb_Images.SetFiltered(false);
@@ -366,7 +357,7 @@ TEST_F(ShowTableTest, ReIndexAfterDeletingObjectsShortensTheTableAndTheGrid)
     const int rowsBefore = rows();
     QTest::mouseClick(dm.Button2, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages().front();
-    EXPECT_EQ(readBytes(tablePath()).size(), before - size_t(recordLen));
+    EXPECT_EQ(readFileBytes(tablePath()).size(), before - size_t(recordLen));
     EXPECT_EQ(rows(), rowsBefore);
     for (int r = 0; r < rows(); ++r)
         EXPECT_NE(cell(r, 0), std::to_string(keys[1]));
@@ -380,7 +371,7 @@ TEST_F(ShowTableTest, ReIndexWhileAnotherProcessHoldsTheTableChangesNothing)
     place(1, 3);
     session.Layer().SelectObject(session.Layer().ObjectAt(0));
     session.EditDelete1Execute();
-    const std::string table = readBytes(tablePath()), index = readBytes(indexPath());
+    const std::string table = readFileBytes(tablePath()), index = readFileBytes(indexPath());
 
     ChildProcess holder(FOLIVO_SESSIONTOOL, {albumFile});
     holder.send("lock-page 1");
@@ -390,8 +381,8 @@ TEST_F(ShowTableTest, ReIndexWhileAnotherProcessHoldsTheTableChangesNothing)
     QTest::mouseClick(dm.Button2, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0], "File access denied - " + tablePath());
-    EXPECT_EQ(readBytes(tablePath()), table);
-    EXPECT_EQ(readBytes(indexPath()), index);
+    EXPECT_EQ(readFileBytes(tablePath()), table);
+    EXPECT_EQ(readFileBytes(indexPath()), index);
     // The album stays open as it was: the grid reads it, pages load.
     EXPECT_TRUE(dm.tb_Images.Active());
     EXPECT_EQ(rows(), rowsBefore);
