@@ -35,5 +35,5 @@ install:
 bench:
 	@scripts/install-deps.sh bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIVO_BUILD_TESTS=OFF -DFOLIVO_BUILD_BENCHMARKS=ON
-	cmake --build build/bench -j $(JOBS) --target bench_dbase bench_exif bench_imaging folivo-cli
+	cmake --build build/bench -j $(JOBS) --target bench_dbase bench_exif bench_imaging bench_table folivo-cli
 	bench/run.sh build/bench

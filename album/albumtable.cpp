@@ -74,17 +74,54 @@ bool TAlbumData::OpenAlbumTable(const std::string& Dir)
 
 void TAlbumData::ReIndexTable()
 {
+    const bool wasOpen = tb_Images.Active();
+    const std::vector<std::string> indexFiles = tb_Images.IndexFiles();
+    const std::string indexName = tb_Images.IndexName();
     tb_Images.Close();
     tb_Images.ClearIndexFiles();
     tb_Images.SetIndexName("");
     tb_Images.Exclusive = true;
-    tb_Images.Open();
+    try {
+        tb_Images.Open();
+    } catch (...) {
+        // Another process holds the table: nothing was changed, and the
+        // album stays usable as it was opened.
+        tb_Images.Exclusive = false;
+        if (wasOpen) {
+            try {
+                tb_Images.SetIndexFiles(indexFiles);
+                tb_Images.SetIndexName(indexName);
+                tb_Images.Open();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
     tb_Images.PackTable();
     tb_Images.BuildIndexFile("PAGES.NDX", "PAGES", "PAGE", "", true);
     tb_Images.AddIndexFile("PAGES.NDX");
     tb_Images.SetIndexName("PAGES");
     // Takes effect at the next open: the table stays exclusive until then.
     tb_Images.Exclusive = false;
+}
+
+long TAlbumData::RestructureRecords()
+{
+    // Each record is visited once; the bound (the records in the file) stops
+    // a walk that a damaged index would lead round in a circle.
+    const long bound = tb_Images.RecordCount();
+    long written = 0;
+    for (tb_Images.First(); !tb_Images.Eof() && written < bound; tb_Images.Next()) {
+        tb_Images.Edit();
+        try {
+            tb_Images.Post();
+        } catch (...) {
+            tb_Images.Cancel();
+            throw;
+        }
+        ++written;
+    }
+    return written;
 }
 
 void TAlbumData::setPageFilterOff()

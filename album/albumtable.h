@@ -80,8 +80,16 @@ public:
     // Opens the album table of Dir shared, with its index; errors of the open
     // reach the caller. True once open.
     bool OpenAlbumTable(const std::string& Dir);
-    // Packs the table (exclusively) and rebuilds its index.
+    // Packs the table (exclusively) and rebuilds its index. When the table
+    // cannot be opened exclusively (another process has it open), the error
+    // is raised and the table is open shared again as it was, unchanged.
     void ReIndexTable();
+    // Edits and posts, unchanged, every record visible through the filter in
+    // force, in the current order: each is written again in the engine's
+    // format. Stops at the first record that cannot be written, raising the
+    // engine's error; the records before it stay written. Returns the number
+    // of records written.
+    long RestructureRecords();
 
     // The page record of Page; the defaults (297 x 210 mm, white, no
     // bookmark) and false when there is none.

@@ -35,7 +35,7 @@ const QList<ActionRow>& mainActionRows()
         {"SaveAsHTML", "File", "Export Page(s) as HTML...", "Save Page as HTML", "", "html", "SaveAsHTMLExecute", Keep, ""},
         {"PrintPage", "File", "Print Page(s)...", "Print Page(s)...", "", "print", "PrintPageExecute", Album, ""},
         {"ShowOptions", "File", "Options...", "Options...", "", "options", "ShowOptionsExecute", Keep, ""},
-        {"Showtable", "File", "Show Data Table...", "Show Data Table...", "", "table", "", Album, "data table"},
+        {"Showtable", "File", "Show Data Table...", "Show Data Table...", "", "table", "ShowtableExecute", Album, ""},
         {"FileExit1", "File", "E&xit", "Exit|Quits the application", "", "exit", "FileExit1Execute", Keep, ""},
         {"EditUndo1", "Edit", "&Undo", "Undo|Reverts the last action", "Ctrl+Z", "undo", "EditUndo1Execute", Album,
          ""},

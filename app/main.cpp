@@ -97,6 +97,7 @@ const QHash<QString, Handler>& handlerTable()
         {"ShowOptionsExecute", &TfrmMain::ShowOptionsExecute},
         {"SaveAsHTMLExecute", &TfrmMain::SaveAsHTMLExecute},
         {"PrintPageExecute", &TfrmMain::PrintPageExecute},
+        {"ShowtableExecute", &TfrmMain::ShowtableExecute},
         {"ShowFullExecute", &TfrmMain::ShowFullExecute},
         {"FileExit1Execute", &TfrmMain::FileExit1Execute},
         {"EditCut1Execute", &TfrmMain::EditCut1Execute},
@@ -935,6 +936,12 @@ void TfrmMain::PrintPageExecute()
         throw;
     }
     Session.FilterCurrentPage();
+}
+
+void TfrmMain::ShowtableExecute()
+{
+    if (dm1)
+        dm1->ShowTable();
 }
 
 void TfrmMain::ShowFullExecute()

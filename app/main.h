@@ -152,6 +152,7 @@ public:
     void ShowOptionsExecute();
     void SaveAsHTMLExecute();
     void PrintPageExecute();
+    void ShowtableExecute();
     void ShowFullExecute();
     void FileExit1Execute();
     void EditCut1Execute();

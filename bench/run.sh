@@ -85,5 +85,17 @@ row "encode at quality 90" "$(ms "$out/imaging.csv" EncodeQuality90)" \
 # ---- output ----
 echo
 "$root/bench/output_bench.sh" "$build/tools/folivo-cli"
+
+# ---- the data table window, album check and repair ----
+"$build/bench/bench_table" --benchmark_format=csv >"$out/table.csv" 2>/dev/null
+goal() { awk -v step="$1" -v ours="$2" -v aim="$3" 'BEGIN { printf "  %-44s %10.3f ms   goal under %g ms\n", step, ours, aim }'; }
+header "Data table window on 100,000 records; album check and repair of 10,000 objects"
+goal "window, first rows (record order)" "$(ms "$out/table.csv" TableWindowFirstRows/0/iterations:5)" 100
+goal "window, first rows (PAGES index order)" "$(ms "$out/table.csv" TableWindowFirstRows/1/iterations:5)" 100
+goal "window, scrolled to the end (index order)" "$(ms "$out/table.csv" TableWindowScrollToEnd/1/iterations:5)" 300
+goal "folivo-cli album check" "$(ms "$out/table.csv" CliCheck10k/iterations:5/manual_time)" 2000
+goal "folivo-cli album repair (sound album)" "$(ms "$out/table.csv" CliRepairSound10k/iterations:5/manual_time)" 2000
+goal "folivo-cli album repair (index, counter, count, 100 copies lost)" "$(ms "$out/table.csv" CliRepairDamaged10k/iterations:5/manual_time)" 2000
+
 echo
 echo "Load at the end: $(cut -d' ' -f1-3 /proc/loadavg). The peers run as processes (start-up included)."

@@ -4,6 +4,7 @@
 #include "tools/cliqt.h"
 
 #include "album/albumdef.h"
+#include "album/albumrepair.h"
 #include "album/albumtable.h"
 #include "album/session.h"
 #include "dbase/ndxfile.h"
@@ -25,7 +26,8 @@ const char* const Usage =
     "                      the table, its index and the album file\n"
     "  info ALBUM.fvb      pages with their size, colour and bookmark, objects per page,\n"
     "                      and the counters\n"
-    "  check ALBUM.fvb     table and index, stored files and counters (status 0 when sound)\n"
+    "  check ALBUM.fvb     table and index, stored files and counters (status 0 when sound);\n"
+    "                      files in the stores that no record names are listed as notes\n"
     "  reindex ALBUM.fvb   remove deleted records for good and rebuild the index\n"
     "  add ALBUM.fvb --page N FILE...\n"
     "                      store each photo (or caption file, *.txt) in the album and place\n"
@@ -64,30 +66,6 @@ struct OpenedAlbum
         data.Archiver.AddPlace(2, album.GetPath(apThumbs));
     }
 };
-
-// The value of a counter file without drawing a number; nullopt when missing,
-// -1 when damaged.
-std::optional<long long> counterValue(const std::string& path)
-{
-    OsFile f;
-    if (!f.open(path, OsFile::ReadOnly, OsFile::DenyNone, OsFile::OpenExisting))
-        return std::nullopt;
-    unsigned char b[4];
-    if (f.read(0, b, 4) != 4 || f.size() != 4)
-        return -1;
-    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-// The number a store name was drawn with ("00000123.jpg" gives 123).
-std::optional<long long> storeNumber(const std::string& name)
-{
-    size_t digits = 0;
-    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 10)
-        return std::nullopt;
-    return std::stoll(name.substr(0, digits));
-}
 
 std::string colorText(uint32_t c)
 {
@@ -160,7 +138,7 @@ int info(const std::string& file)
         {"page copies (Thumbs/Archiver.cnt)", resolvePath(a.album.GetPath(apThumbs) + "Archiver.cnt")},
     };
     for (const auto& [what, path] : counters) {
-        const auto v = counterValue(path);
+        const auto v = CounterValue(path);
         std::cout << "next number of " << what << ": "
                   << (!v ? std::string("none yet") : *v < 0 ? std::string("damaged") : std::to_string(*v)) << "\n";
     }
@@ -169,118 +147,14 @@ int info(const std::string& file)
 
 int check(const std::string& file)
 {
-    std::vector<std::string> problems;
-    TAlbum album;
-    try {
-        album.ReadAlbumFile(file);
-    } catch (const std::exception& e) {
-        std::cout << "problem: " << e.what() << "\n";
-        return ExitFailure;
-    }
-    for (TAlbumPath p : {apDataBase, apImages, apThumbs})
-        if (!directoryExists(album.GetPath(p)))
-            problems.push_back("the folder " + album.GetPath(p) + " is missing");
-
-    TAlbumData data;
-    long long maxKey = 0, maxImage = 0, maxThumb = 0;
-    long records = 0;
-    std::map<long long, std::vector<long>> pageRecords; // page: its page records' numbers
-    try {
-        data.OpenAlbumTable(album.GetPath(apDataBase));
-        data.Archiver.AddPlace(1, album.GetPath(apImages));
-        data.Archiver.AddPlace(2, album.GetPath(apThumbs));
-        TLedgerDataSet& t = data.tb_Images;
-        const NdxCheckResult index = checkNdxIntegrity(*t.DBFObject(), t.TableDirectory() + "PAGES.NDX");
-        for (const std::string& p : index.problems)
-            problems.push_back("PAGES.NDX: " + p);
-        t.SetIndexName("");
-        for (t.First(); !t.Eof(); t.Next()) {
-            ++records;
-            const std::string where = "record " + std::to_string(t.RecNo());
-            const long long page = t.FieldByName("PAGE").AsInteger();
-            maxKey = std::max(maxKey, t.FieldByName("PK").AsInteger());
-            if (page > PageRecordOffset) {
-                if (page > PageRecordOffset + 20)
-                    problems.push_back(where + ": a page record of page " + std::to_string(page - PageRecordOffset));
-                pageRecords[page - PageRecordOffset].push_back(t.RecNo());
-                // The conversion the program reads the colour with.
-                const std::string color = t.FieldByName("IMAGE").AsString();
-                try {
-                    PageColorFromText(color);
-                } catch (const std::exception& e) {
-                    problems.push_back(where + ": the page colour \"" + color + "\" cannot be read: " + e.what());
-                }
-                continue;
-            }
-            if (page < 1 || page > 20)
-                problems.push_back(where + ": an object on page " + std::to_string(page));
-            const std::pair<const char*, int> stores[] = {{"IMAGE", 1}, {"THUMB", 2}};
-            for (const auto& [field, place] : stores) {
-                const std::string name = t.FieldByName(field).AsString();
-                if (!TArchiver::IsValidStoreName(name)) {
-                    problems.push_back(where + ": " + field + " \"" + name + "\" is not a stored file's name");
-                    continue;
-                }
-                const std::string path = data.Archiver.FullPath(place, name);
-                if (!fileExists(path))
-                    problems.push_back(where + ": " + field + " " + name + " is missing (" + path + ")");
-                if (const auto n = storeNumber(name))
-                    (place == 1 ? maxImage : maxThumb) = std::max(place == 1 ? maxImage : maxThumb, *n);
-            }
-        }
-        // Two page records for one page: the program reads the one it finds
-        // first (in index order, as it opens the table) and never the other.
-        t.SetIndexName("PAGES");
-        for (const auto& [page, recs] : pageRecords) {
-            if (recs.size() < 2 || page < 1 || page > 20)
-                continue;
-            TPageData pd;
-            long used = 0;
-            try {
-                if (data.ReadPageData(int(page), pd))
-                    used = t.RecNo();
-            } catch (const std::exception&) {
-                used = t.RecNo();
-            }
-            std::string list;
-            for (long r : recs)
-                list += (list.empty() ? "" : ", ") + std::to_string(r);
-            problems.push_back("page " + std::to_string(page) + " has " + std::to_string(recs.size()) +
-                               " page records (records " + list + "); the program reads record " +
-                               std::to_string(used));
-        }
-    } catch (const std::exception& e) {
-        problems.push_back(e.what());
-    }
-
-    const struct
-    {
-        std::string path;
-        long long highest;
-        const char* what;
-    } counters[] = {
-        {resolvePath(album.GetPath(apImages) + "ImagePK.cnt"), maxKey, "record key"},
-        {resolvePath(album.GetPath(apImages) + "Archiver.cnt"), maxImage, "stored photo or caption"},
-        {resolvePath(album.GetPath(apThumbs) + "Archiver.cnt"), maxThumb, "page copy"},
-    };
-    for (const auto& c : counters) {
-        const auto v = counterValue(c.path);
-        if (!v) {
-            if (c.highest > 0)
-                problems.push_back("the counter " + c.path + " is missing while numbers are in use");
-        } else if (*v < 1) {
-            problems.push_back("the counter " + c.path + " is damaged");
-        } else if (*v <= c.highest) {
-            problems.push_back("the counter " + c.path + " would hand out " + std::to_string(*v) +
-                               " again: the highest " + c.what + " number in use is " + std::to_string(c.highest));
-        }
-    }
-
-    for (const std::string& p : problems)
+    const TAlbumCheck result = CheckAlbum(file);
+    for (const std::string& p : result.Problems)
         std::cout << "problem: " << p << "\n";
-    if (problems.empty())
-        std::cout << "sound: " << records << " records, index, stored files and counters\n";
-    return problems.empty() ? ExitOk : ExitFailure;
+    for (const std::string& n : result.Notes)
+        std::cout << "note: " << n << "\n";
+    if (result.Sound())
+        std::cout << "sound: " << result.Records << " records, index, stored files and counters\n";
+    return result.Sound() ? ExitOk : ExitFailure;
 }
 
 int reindex(const std::string& file)

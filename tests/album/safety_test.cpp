@@ -33,7 +33,7 @@ protected:
     }
 
     // The album as a killed process leaves it: the table opens, check finds
-    // it sound (or reindex repairs the index), page 1 is as it was.
+    // it sound (or repair mends what a cut-short write left), page 1 is as it was.
     void expectSound(const std::string& when)
     {
         SCOPED_TRACE(when);
@@ -44,11 +44,17 @@ protected:
         reader.tb_Images.Close();
         ToolResult r = cli("check " + shellQuote(albumFile));
         if (r.status != 0) {
-            // Only the index may need repair.
-            for (size_t at = r.out.find("problem: "); at != std::string::npos; at = r.out.find("problem: ", at + 1))
-                EXPECT_EQ(r.out.compare(at, 19, "problem: PAGES.NDX:"), 0) << r.out;
-            ++reindexed;
-            const ToolResult re = cli("reindex " + shellQuote(albumFile));
+            // Only what a write cut short can leave: the index, the table's
+            // record count or its last record.
+            for (size_t at = r.out.find("problem: "); at != std::string::npos; at = r.out.find("problem: ", at + 1)) {
+                const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+                const bool expected = line.compare(0, 19, "problem: PAGES.NDX:") == 0 ||
+                                      line.find("album.dbf: the header counts") != std::string::npos ||
+                                      line.find("album.dbf: ends in a record written only in part") != std::string::npos;
+                EXPECT_TRUE(expected) << line;
+            }
+            ++repaired;
+            const ToolResult re = cli("repair " + shellQuote(albumFile));
             EXPECT_EQ(re.status, 0) << re.out;
             r = cli("check " + shellQuote(albumFile));
         }
@@ -77,7 +83,7 @@ protected:
     }
 
     std::vector<StoredRecord> pageOne;
-    int reindexed = 0;
+    int repaired = 0;
 };
 
 TEST_F(SafetyTest, AProcessKilledInTheMiddleLeavesASoundAlbum)
@@ -99,7 +105,7 @@ TEST_F(SafetyTest, AProcessKilledInTheMiddleLeavesASoundAlbum)
             killAfter(command, delay);
             expectSound(command + " killed after " + std::to_string(delay) + " ms");
         }
-    std::cout << "[          ] the index needed a rebuild after " << reindexed << " of 24 kills\n";
+    std::cout << "[          ] the album needed a repair after " << repaired << " of 24 kills\n";
 }
 
 TEST_F(SafetyTest, TwoProcessesAddToDifferentPagesAtOnce)
