@@ -402,6 +402,24 @@ TEST_F(InspectorTest, AlignDistributeRunsOnThePageAndMarksForTheSave)
     EXPECT_EQ(objectRecords(1).begin()->second.first, 20.0) << "the move reached the record";
 }
 
+TEST_F(InspectorTest, SwitchingTabsDropsTheTextBeingTyped)
+{
+    const int h = placePhoto(400, 300);
+    showInspector();
+    canvas->Layer().SelectObject(h);
+    grid->setCurrentCell(inspector->RowOf("Width"), 1);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "55");
+    inspector->TabControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->PageData.Width, 297.0) << "the photo's width is not the page's";
+    EXPECT_EQ(inspector->Value("Width"), "297");
+    EXPECT_EQ(canvas->Layer().GetObjectWidth(h), 240);
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
 TEST_F(InspectorTest, TheProgramEndsWhileACellIsEdited)
 {
     // Taking the windows down moves the focus out of the open editor; its
