@@ -405,20 +405,16 @@ void TfrmProperties::CommitRow(int row)
             layer.SetObjectLeft(h, positionPixels(value, q, Geometry.ScaleX));
         } else if (key == "Top") {
             layer.SetObjectTop(h, positionPixels(value, q, Geometry.ScaleY));
-        } else if (key == "Width") {
-            const int w = sizePixels(value, q, Geometry.ScaleX);
-            const double e = oh * q / ow;
-            const int hgt = sizePixels(value, e, Geometry.ScaleY);
-            layer.SetObjectWidth(h, w);
-            layer.SetObjectHeight(h, hgt);
-            setValue(RowOf("Height"), FormatMM(e));
         } else {
-            const int hgt = sizePixels(value, q, Geometry.ScaleY);
-            const double e = ow * q / oh;
-            const int w = sizePixels(value, e, Geometry.ScaleX);
-            layer.SetObjectHeight(h, hgt);
+            // The size typed (q) and its partner (e) in the source proportions.
+            const bool width = key == "Width";
+            const double e = width ? oh * q / ow : ow * q / oh;
+            const double wmm = width ? q : e, hmm = width ? e : q;
+            const int w = sizePixels(value, wmm, Geometry.ScaleX);
+            const int hgt = sizePixels(value, hmm, Geometry.ScaleY);
             layer.SetObjectWidth(h, w);
-            setValue(RowOf("Width"), FormatMM(e));
+            layer.SetObjectHeight(h, hgt);
+            setValue(RowOf(width ? "Height" : "Width"), FormatMM(e));
         }
         layer.SetObjectName(h, "CHG");
         return;

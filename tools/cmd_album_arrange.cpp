@@ -10,6 +10,7 @@
 #include "tools/cliqt.h"
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -161,6 +162,19 @@ bool onlyOptions(const Parsed& p, std::initializer_list<const char*> known)
     return true;
 }
 
+// Runs work on the named objects as the dialog's Apply does (every object
+// marked), saves the layout and prints the places.
+int arrangeAndSave(const Parsed& p, const std::function<void(TArrangeJob&)>& work)
+{
+    PageRun run(p.file, p.page, p.pks);
+    TArrangeJob job(run.session.Layer(), run.surface.PageBitmap().width(), run.surface.PageBitmap().height());
+    work(job);
+    job.MarkChanged();
+    run.session.WriteLayoutExecute();
+    run.print(p.pks);
+    return ExitOk;
+}
+
 const char* const AlignUsage =
     "  folivo-cli album align ALBUM.fvb PAGE PK[,PK...] [--v top|center|bottom] [--h left|center|right]\n"
     "        [--to first|page-edge|page-center] [--grouped]\n"
@@ -190,13 +204,8 @@ int align(const std::vector<std::string>& args)
         std::cerr << "folivo-cli album align:\n" << AlignUsage;
         return ExitUsage;
     }
-    PageRun run(p->file, p->page, p->pks);
-    TArrangeJob job(run.session.Layer(), run.surface.PageBitmap().width(), run.surface.PageBitmap().height());
-    job.Align({*v, *h, *to, p->grouped});
-    job.MarkChanged();
-    run.session.WriteLayoutExecute();
-    run.print(p->pks);
-    return ExitOk;
+    const TAlignSettings settings{*v, *h, *to, p->grouped};
+    return arrangeAndSave(*p, [&](TArrangeJob& job) { job.Align(settings); });
 }
 
 int distribute(const std::vector<std::string>& args)
@@ -217,13 +226,8 @@ int distribute(const std::vector<std::string>& args)
         std::cerr << "folivo-cli album distribute: (two objects or more)\n" << DistributeUsage;
         return ExitUsage;
     }
-    PageRun run(p->file, p->page, p->pks);
-    TArrangeJob job(run.session.Layer(), run.surface.PageBitmap().width(), run.surface.PageBitmap().height());
-    job.Distribute({*v, *h, *over == 1});
-    job.MarkChanged();
-    run.session.WriteLayoutExecute();
-    run.print(p->pks);
-    return ExitOk;
+    const TDistributeSettings settings{*v, *h, *over == 1};
+    return arrangeAndSave(*p, [&](TArrangeJob& job) { job.Distribute(settings); });
 }
 
 int send(const std::vector<std::string>& args)
