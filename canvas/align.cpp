@@ -17,8 +17,9 @@ TfrmAlign* frmAlign = nullptr;
 
 namespace {
 
-// A small picture of what a box does: two bars lined up (align) or three
-// spread (distribute), vertical or horizontal, at the start, centre or end.
+// A small picture of what a box does. Align: two bars lined up on a dotted
+// line at their start, centre or end. Distribute: three bars spread along the
+// axis, with red ticks at the edges (or, for spacing, the gaps) made even.
 QIcon ruleGlyph(bool distribute, bool vertical, int value)
 {
     QPixmap pm(20, 20);
@@ -26,27 +27,51 @@ QIcon ruleGlyph(bool distribute, bool vertical, int value)
     QPainter p(&pm);
     p.setPen(QColor(0, 0, 128));
     p.setBrush(QColor(120, 150, 200));
-    const int lengths[] = {12, 7, 10};
-    const int n = distribute ? 3 : 2;
-    for (int i = 0; i < n; ++i) {
-        const int len = lengths[i];
-        int along = 2 + i * (distribute ? 6 : 8);
-        int across = value == 1 ? 2 : value == 4 || value == 8 ? 18 - len : (20 - len) / 2;
-        if (distribute)
-            across = (20 - len) / 2;
-        const int thick = distribute ? 4 : 6;
+    // A rectangle given along the axis the rule works on and across it.
+    auto bar = [&](int along, int across, int thick, int len) {
         if (vertical)
-            p.drawRect(along, across, thick, len); // bars side by side, lined up top to bottom
-        else
             p.drawRect(across, along, len, thick);
-    }
-    p.setPen(QPen(QColor(200, 0, 0), 1, Qt::DotLine));
+        else
+            p.drawRect(along, across, thick, len);
+    };
     if (!distribute) {
+        // Vertical rules line bars up along y: the bars stand side by side.
+        const int lengths[] = {12, 7};
+        for (int i = 0; i < 2; ++i) {
+            const int len = lengths[i];
+            const int at = value == 1 ? 2 : value == 4 ? 18 - len : (20 - len) / 2;
+            if (vertical)
+                p.drawRect(2 + i * 8, at, 6, len);
+            else
+                p.drawRect(at, 2 + i * 8, len, 6);
+        }
+        p.setPen(QPen(QColor(200, 0, 0), 1, Qt::DotLine));
         const int line = value == 1 ? 2 : value == 4 ? 17 : 10;
         if (vertical)
             p.drawLine(0, line, 19, line);
         else
             p.drawLine(line, 0, line, 19);
+        return QIcon(pm);
+    }
+    const int thick[] = {3, 5, 3};
+    const int starts[] = {1, 7, 15};
+    for (int i = 0; i < 3; ++i)
+        bar(starts[i], 5, thick[i], 10);
+    p.setPen(QColor(200, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        int at = starts[i] + (value == 2 ? thick[i] / 2 : value == 8 ? thick[i] : 0);
+        if (value == 4) {
+            if (i == 2)
+                break;
+            at = (starts[i] + thick[i] + starts[i + 1]) / 2 + 1;
+        }
+        if (vertical) {
+            p.drawLine(0, at, 3, at);
+            p.drawLine(16, at, 19, at);
+        } else {
+            p.drawLine(at, 0, at, 3);
+            p.drawLine(at, 16, at, 19);
+        }
     }
     return QIcon(pm);
 }
