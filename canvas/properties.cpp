@@ -420,7 +420,8 @@ void TfrmProperties::CommitRow(int row)
         return;
     }
 
-    if (!PageKeys.contains(key) || !Session)
+    // Without an album there is no page to change.
+    if (!PageKeys.contains(key) || !Session || !Session->AlbumOpen)
         return;
     TPageData pd = PageData;
     if (key == "Width" || key == "Height") {
@@ -457,7 +458,7 @@ void TfrmProperties::ValueListEditor1EditButtonClick(const QString& typed)
 
 void TfrmProperties::Button1Click()
 {
-    if (!Session)
+    if (!Session || !Session->AlbumOpen)
         return;
     Session->SendToPage(UpDown1->value());
 }
