@@ -4,6 +4,8 @@
 
 #include "platform/dialogs.h"
 
+#include <stdexcept>
+
 void TAlbumSession::InsertPageExecute()
 {
     Data().InsertPageRecords(CurrentPage);
@@ -52,6 +54,54 @@ void TAlbumSession::EditDelete1Execute()
         Data().Archiver.DeleteStoredFile(2, thumb);
         discardObject(h);
     }
+}
+
+bool TAlbumSession::RestackFirstSelected(int Ref, bool Above)
+{
+    TVectLayer& layer = Layer();
+    if (layer.SelectedCount() == 0 || !layer.IsObject(Ref))
+        return false;
+    const int h = layer.SelectedObject(0);
+    if (h == Ref)
+        return false;
+    if (Above)
+        layer.BringAbove(h, Ref);
+    else
+        layer.SendBelow(h, Ref);
+    return true;
+}
+
+void TAlbumSession::SendToPage(int Page)
+{
+    if (Page < 1 || Page > MaxAlbumPage)
+        throw std::runtime_error("Page " + std::to_string(Page) + " cannot be shown: objects can be sent to pages 1 to " +
+                                 std::to_string(MaxAlbumPage) + ".");
+    TVectLayer& layer = Layer();
+    std::vector<int> selected;
+    for (int i = 0; i < layer.SelectedCount(); ++i)
+        selected.push_back(layer.SelectedObject(i));
+    // The objects leave the page whatever happens to a later record: an
+    // object whose record already names the other page must not stay here.
+    auto removeSent = [&] {
+        layer.DeselectAll();
+        for (int h = layer.RecordCount() - 1; h >= 0; --h)
+            if (layer.IsObject(h) && layer.GetObjectName(h) == "DEL")
+                discardObject(h);
+        if (OnEnableActions)
+            OnEnableActions();
+    };
+    try {
+        for (int h : selected) {
+            if (TfvMoreInfo* M = MoreInfo(h)) {
+                Data().MoveToPage(M->PK, Page);
+                layer.SetObjectName(h, "DEL");
+            }
+        }
+    } catch (...) {
+        removeSent();
+        throw;
+    }
+    removeSent();
 }
 
 void TAlbumSession::EditSelectAll1Execute()

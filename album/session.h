@@ -183,6 +183,17 @@ public:
     void ToBack1Click();
     void ForwardOne1Click();
     void BackOne1Click();
+    // Puts the first selected object directly above (or below) the object Ref
+    // in the stacking. False, and nothing changed, when nothing is selected or
+    // Ref is no object or is that object itself.
+    bool RestackFirstSelected(int Ref, bool Above);
+    // Send: the selected album objects go to page Page (their records get the
+    // page; their files stay) and leave the page shown. They appear on Page at
+    // the place and size of their records the next time it is shown: what was
+    // not saved is not taken along. Pages beyond MaxAlbumPage cannot be shown
+    // and are refused with an error, nothing changed. When a record cannot be
+    // written the error is raised after the objects already sent have left.
+    void SendToPage(int Page);
 
     // The album record of an object, or null.
     TfvMoreInfo* MoreInfo(int Handle);

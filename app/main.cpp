@@ -11,7 +11,9 @@
 #include "app/glyphs.h"
 #include "app/options.h"
 #include "app/welcome.h"
+#include "canvas/align.h"
 #include "canvas/fvrsvect.h"
+#include "canvas/properties.h"
 #include "canvas/layer/vectinteraction.h"
 #include "canvas/layer/vectlayer.h"
 #include "browser/showimge.h"
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -109,6 +112,10 @@ const QHash<QString, Handler>& handlerTable()
         {"BrowseURL4Execute", &TfrmMain::BrowseURL4Execute},
         {"SnaptoObjects1Click", &TfrmMain::SnaptoObjects1Click},
         {"About1Click", &TfrmMain::About1Click},
+        {"AlignDistributeExecute", &TfrmMain::AlignDistributeExecute},
+        {"ShowPropsExecute", &TfrmMain::ShowPropsExecute},
+        {"Infrontof1Click", &TfrmMain::Infrontof1Click},
+        {"Behind1Click", &TfrmMain::Behind1Click},
     };
     return table;
 }
@@ -232,6 +239,12 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    // The inspector is one of the children: it must not reach the session
+    // (a member, gone before the children) while it closes.
+    if (frmProperties && frmProperties->parent() == this) {
+        frmProperties->Session = nullptr;
+        frmProperties->Target = nullptr;
+    }
     FormDestroy();
 }
 
@@ -460,6 +473,8 @@ void TfrmMain::connectSession()
     Session.OnPageDataApplied = [this](const TPageData& pd) {
         if (FullScreen)
             RasterVect1->SetBackground(pd.Color);
+        if (frmProperties)
+            frmProperties->ShowPageData(pd);
     };
     Session.OnLoadProgress = [this](int percent) { Small->setValue(percent); };
     // The bars show the work while it runs and are empty again after it.
@@ -568,6 +583,16 @@ void TfrmMain::FormActivate()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // A restack waiting for its object takes the next left click on the
+    // canvas; another button cancels it.
+    if (event->type() == QEvent::MouseButtonPress && Restack != TRestack::None && watched == RasterVect1->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            runGuarded([this, mouse] { RestackClick(mouse->position().toPoint()); });
+            return true;
+        }
+        CancelRestack();
+    }
     // Key preview: the window sees key releases before the focused control,
     // whatever control of this window has the focus.
     if (event->type() == QEvent::KeyRelease && watched->isWidgetType()) {
@@ -598,7 +623,10 @@ void TfrmMain::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && (modifiers & Qt::AltModifier))
         return;
     switch (key) {
-    case Qt::Key_Escape: SetFullScreen(false); break;
+    case Qt::Key_Escape:
+        CancelRestack();
+        SetFullScreen(false);
+        break;
     case Qt::Key_Left: GotoPage(CurrentPage - 1); break;
     case Qt::Key_Right: GotoPage(CurrentPage + 1); break;
     default: break;
@@ -889,8 +917,73 @@ void TfrmMain::RasterVect1SelectObject()
 
 void TfrmMain::RasterVect1VectorialChanged()
 {
-    // The object inspector shows the selected object's values; it refreshes
-    // here once it is built.
+    if (frmProperties)
+        frmProperties->RefreshPhoto();
+}
+
+void TfrmMain::AlignDistributeExecute()
+{
+    if (!frmAlign || RasterVect1->SelectedCount() == 0)
+        return;
+    frmAlign->RunDialog(RasterVect1);
+    RasterVect1VectorialChanged();
+}
+
+void TfrmMain::ShowPropsExecute()
+{
+    if (!frmProperties)
+        return;
+    frmProperties->Target = RasterVect1;
+    frmProperties->Session = &Session;
+    frmProperties->show();
+    frmProperties->RefreshPhoto();
+}
+
+void TfrmMain::Infrontof1Click()
+{
+    StartRestack(TRestack::Above);
+}
+
+void TfrmMain::Behind1Click()
+{
+    StartRestack(TRestack::Below);
+}
+
+void TfrmMain::StartRestack(TRestack how)
+{
+    if (RasterVect1->SelectedCount() == 0)
+        return;
+    Restack = how;
+    RasterVect1->viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+void TfrmMain::CancelRestack()
+{
+    if (Restack == TRestack::None)
+        return;
+    Restack = TRestack::None;
+    RasterVect1->viewport()->unsetCursor();
+}
+
+bool TfrmMain::RestackClick(QPoint point)
+{
+    if (Restack == TRestack::None)
+        return false;
+    const bool above = Restack == TRestack::Above;
+    CancelRestack();
+    // The uppermost object under the mouse, as the user sees them stacked.
+    const int x = RasterVect1->ScreenToBitmapX(point.x());
+    const int y = RasterVect1->ScreenToBitmapY(point.y());
+    const TVectLayer& layer = RasterVect1->Layer();
+    for (int z = layer.ObjectCount() - 1; z >= 0; --z) {
+        const int h = layer.ObjectAt(z);
+        if (layer.GetObjectRect(h).normalized().contains(x, y)) {
+            if (Session.RestackFirstSelected(h, above))
+                RasterVect1->viewport()->update();
+            break;
+        }
+    }
+    return true;
 }
 
 void TfrmMain::PreviousPageExecute()

@@ -130,6 +130,20 @@ public:
     void ToBack1Click();
     void ForwardOne1Click();
     void BackOne1Click();
+    void AlignDistributeExecute();
+    void ShowPropsExecute();
+    // "Infront of.." and "Behind...": the next click on another object puts
+    // the first selected object directly above or below it; Esc or a click
+    // on empty page cancels.
+    void Infrontof1Click();
+    void Behind1Click();
+    enum class TRestack { None, Above, Below };
+    TRestack Restack = TRestack::None;
+    void StartRestack(TRestack how);
+    void CancelRestack();
+    // A left click on the canvas while a restack waits (client point): true
+    // when it was taken for the restack.
+    bool RestackClick(QPoint point);
     void RasterVect1SelectObject();
     void RasterVect1VectorialChanged();
     void FormActivate();

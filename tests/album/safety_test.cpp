@@ -1,6 +1,7 @@
 // The album survives what happens to the processes that work on it: a
 // process killed in the middle of its work, two processes adding photos at
-// the same time, and a page record held locked by another process.
+// the same time, a page record held locked by another process, and an object
+// record held locked while objects are sent to another page.
 #include "tests/album/sessiontest.h"
 
 #include "platform/paths.h"
@@ -184,6 +185,40 @@ TEST_F(SafetyTest, ALockedPageRecordIsReportedNotWaitedFor)
     EXPECT_EQ(holder.readLine(), "unlocked");
     r = cli("page " + shellQuote(albumFile) + " 1 --color 255");
     EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// Send with one record held by another Folivo: the objects sent before it
+// leave the page shown, the locked one and those after it stay, and the
+// table says the same.
+TEST_F(SafetyTest, SendStopsAtALockedRecordAndKeepsThePageTrue)
+{
+    TVectLayer& layer = session.Layer();
+    std::vector<int> handles, pks;
+    for (int z = 0; z < layer.ObjectCount(); ++z) {
+        handles.push_back(layer.ObjectAt(z));
+        pks.push_back(session.MoreInfo(handles.back())->PK);
+    }
+    ChildProcess holder(FOLIVO_SESSIONTOOL, {albumFile});
+    holder.send("lock-record " + std::to_string(pks[1]));
+    ASSERT_EQ(holder.readLine(30000), "locked");
+    for (int h : handles)
+        layer.SelectObject(h);
+    try {
+        session.SendToPage(2);
+        ADD_FAILURE() << "the locked record was not reported";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    }
+    holder.send("go");
+    EXPECT_EQ(holder.readLine(), "unlocked");
+    EXPECT_FALSE(layer.IsObject(handles[0])) << "sent: its record names page 2";
+    EXPECT_TRUE(layer.IsObject(handles[1]));
+    EXPECT_TRUE(layer.IsObject(handles[2]));
+    EXPECT_EQ(layer.GetObjectName(handles[1]), "");
+    EXPECT_EQ(layer.SelectedCount(), 0);
+    EXPECT_EQ(recordOf(pks[0]).page, 2);
+    EXPECT_EQ(recordOf(pks[1]).page, 1);
+    EXPECT_EQ(recordOf(pks[2]).page, 1);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 //   delete PAGE PHOTO     places two copies of PHOTO on PAGE and deletes them
 //   delete-page PAGE PHOTO  places PHOTO on PAGE and deletes the page
 //   lock-page PAGE        holds the lock on PAGE's page record until a line comes
+//   lock-record PK        holds the lock on the record with key PK until a line comes
 // Every page-changing command prints one line "done N" after each round.
 #include "album/session.h"
 #include "platform/dialogs.h"
@@ -64,15 +65,17 @@ int main(int argc, char** argv)
     std::string command, photo;
     int page = 0;
     std::cin >> command >> page;
-    if (command != "layout" && command != "lock-page")
+    if (command != "layout" && command != "lock-page" && command != "lock-record")
         std::cin >> photo;
     try {
         session.OpenAlbumForScript(argv[1]);
         session.CurrentPage = page;
-        if (command == "lock-page") {
+        if (command == "lock-page" || command == "lock-record") {
             TLedgerDataSet& t = data.tb_Images;
-            if (!t.Locate("PAGE", std::to_string(page + PageRecordOffset)))
-                throw std::runtime_error("no page record");
+            const bool found = command == "lock-page" ? t.Locate("PAGE", std::to_string(page + PageRecordOffset))
+                                                      : t.Locate("PK", std::to_string(page));
+            if (!found)
+                throw std::runtime_error("no such record");
             t.Edit();
             std::cout << "locked" << std::endl;
             std::string line;

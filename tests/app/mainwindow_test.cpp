@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, EveryCommandIsBoundOrWaitsForANamedPieceOfWork)
     for (const QString& h : handlers)
         EXPECT_TRUE(named.contains(h)) << h.toStdString() << " is bound to nothing";
 
-    EXPECT_THROW(main->BindHandler(main->action("ShowProps"), "ShowPropsExecute"), std::logic_error)
+    EXPECT_THROW(main->BindHandler(main->action("ShowProps"), "NoSuchHandlerExecute"), std::logic_error)
         << "a handler that does not exist yet cannot be bound";
 }
 

@@ -1,12 +1,20 @@
 // A window with the page canvas, for looking at it under a real display:
-//   canvas_demo [ZOOM]
+//   canvas_demo [ZOOM] [align | inspector | page]
 // shows an A4 page (891 x 630 pixels) with overlapping photos, one of them
-// selected, at ZOOM percent (default 80). Once the window is up it prints
+// selected, at ZOOM percent (default 80). With "align" three photos are
+// selected and the Align and Distribute dialog is open over the page (its
+// "Center of page" checked); with "inspector" or "page" the object
+// inspector shows the selected photo or the page. Once the window is up it prints
 //   drag X1 Y1 X2 Y2
 // in screen coordinates: a drag from the selected photo's middle that brings
 // its top-left corner within reach of the top-right corner of the photo
 // beside it, so a script can hold the button there and see the snap guides.
+#include "canvas/align.h"
 #include "canvas/fvrsvect.h"
+#include "canvas/properties.h"
+
+#include <QCheckBox>
+#include <QTabBar>
 
 #include <QApplication>
 #include <QPainter>
@@ -92,6 +100,31 @@ int main(int argc, char** argv)
 
     canvas.show();
     canvas.SetZoom(zoom);
+
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    TfrmAlign align(&canvas);
+    TfrmProperties inspector(&canvas);
+    if (mode == "align") {
+        layer.SelectObject(layer.ObjectAt(0));
+        layer.SelectObject(layer.ObjectAt(2));
+        align.show(); // the dialog as it looks while open, without a modal loop
+        align.move(canvas.geometry().topLeft() + QPoint(320, 160));
+        align.CheckBox8->setChecked(true);
+    } else if (mode == "inspector" || mode == "page") {
+        inspector.Target = &canvas;
+        TPageData pd;
+        pd.Width = 297;
+        pd.Height = 210;
+        pd.Color = 0xF0F8FA;
+        pd.Bookmark = "Summer at the lake";
+        pd.Page = 1;
+        inspector.ShowPageData(pd);
+        inspector.show();
+        inspector.move(canvas.geometry().topLeft() + QPoint(760, 60));
+        if (mode == "page")
+            inspector.TabControl1->setCurrentIndex(1);
+        inspector.RefreshPhoto();
+    }
     QTimer::singleShot(800, &canvas, [&canvas, &layer, last] {
         // From the middle of the last photo, by the way that puts its top-left
         // corner at (565, 205): 6 pixels right of and 5 below the corner
