@@ -14,6 +14,7 @@
 #include "canvas/fvrsvect.h"
 #include "canvas/layer/vectinteraction.h"
 #include "canvas/layer/vectlayer.h"
+#include "browser/photodrop.h"
 #include "browser/showimge.h"
 #include "canvas/textedit.h"
 #include "platform/qt/desktop.h"
@@ -37,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -253,6 +255,38 @@ void TfrmMain::setUpCanvas()
     };
     RasterVect1->OnDblClick = [this] { runGuarded([this] { RasterVect1DblClick(); }); };
     RasterVect1->Layer().OnSelectObject = [this] { RasterVect1SelectObject(); };
+    RasterVect1->OnDropData = [this](const QMimeData* data, int X, int Y) {
+        const std::vector<std::string> files = localFilesFromMimeData(data);
+        QMetaObject::invokeMethod(
+            this, [this, files, X, Y] { runGuarded([&] { RasterVect1DropFiles(files, X, Y); }); },
+            Qt::QueuedConnection);
+    };
+}
+
+void TfrmMain::RasterVect1DropFiles(const std::vector<std::string>& Files, int X, int Y)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TDroppedPhotos result;
+    try {
+        result = AddDroppedPhotos(Session, Files, X, Y);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    ShowStatus(qs(result.Message()));
+}
+
+void TfrmMain::ShowStatus(const QString& Text)
+{
+    QStatusBar* bar = statusBar();
+    if (bar->objectName().isEmpty()) {
+        bar->setObjectName("StatusBar1");
+        bar->setSizeGripEnabled(false);
+        connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& m) { bar->setVisible(!m.isEmpty()); });
+    }
+    bar->showMessage(Text, 20000);
+    bar->show();
 }
 
 void TfrmMain::buildActions()
