@@ -196,7 +196,11 @@ void TRasterView::Fit()
 {
     if (m_bitmap.width() <= 0 || m_bitmap.height() <= 0)
         return;
-    SetZoom(std::min(height() / (m_bitmap.height() / 100.0), width() / (m_bitmap.width() / 100.0)));
+    // The room inside the border: fitting to the outer size would make the
+    // picture a border's width too large, so that scroll bars appear and
+    // the edges are cut off. Without a border both are the same.
+    const QRect room = contentsRect();
+    SetZoom(std::min(room.height() / (m_bitmap.height() / 100.0), room.width() / (m_bitmap.width() / 100.0)));
 }
 
 void TRasterView::SetMouseInteract(TMouseInteract interact)

@@ -227,13 +227,16 @@ TEST_F(BrowserTest, ClickingTheSelectedCellRaisesNothingAndAnotherShowsItsPhoto)
     clickCell(0);
     EXPECT_EQ(w->Rotation, -90) << "clicking the selected cell again does not reload it";
 
-    // Autofit fits each photo chosen.
+    // Autofit fits each photo chosen, whole, inside the preview's border.
     w->CheckBox1->setChecked(true);
     clickCell(1);
     EXPECT_EQ(w->CurrentFile, photos.file("two.jpg"));
     EXPECT_EQ(w->Rotation, 0);
     const TfvRSView* v = w->RasterView1;
-    EXPECT_DOUBLE_EQ(v->Zoom(), std::min(v->height() / 2.0, v->width() / 3.2));
+    const QRect room = v->contentsRect();
+    EXPECT_DOUBLE_EQ(v->Zoom(), std::min(room.height() / 2.0, room.width() / 3.2));
+    EXPECT_FALSE(v->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(v->verticalScrollBar()->isVisible());
 }
 
 TEST_F(BrowserTest, CellsShowThePhotosFittedWithMarginsAndTheSelectionFrame)

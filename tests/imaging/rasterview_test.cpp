@@ -76,7 +76,7 @@ TEST(RasterView, MappingFollowsZoomScrollAndCentre)
     EXPECT_EQ(view->Zoom(), 20);
 }
 
-TEST(RasterView, ZoomKeepsTheCentreAndFitUsesTheOuterSize)
+TEST(RasterView, ZoomKeepsTheCentreAndFitWithoutABorderUsesTheWholeControl)
 {
     auto view = makeView(200, 100, makeTestPicture(400, 300));
     view->SetScrollBars(ssNone);
@@ -86,6 +86,28 @@ TEST(RasterView, ZoomKeepsTheCentreAndFitUsesTheOuterSize)
     EXPECT_EQ(view->ScreenToBitmapY(50), 50);
     view->Fit();
     EXPECT_DOUBLE_EQ(view->Zoom(), std::min(100 / 3.0, 200 / 4.0));
+}
+
+TEST(RasterView, FitInABorderedViewShowsTheWholePictureWithoutScrollBars)
+{
+    // A 4000 x 3000 photo in a bordered preview with scroll bars as needed.
+    for (const auto& [w, h] : {std::pair{1000, 750}, std::pair{1002, 600}, std::pair{640, 900}}) {
+        auto view = std::make_unique<TRasterView>();
+        view->SetScrollBars(ssBoth);
+        view->resize(w, h);
+        view->SetBitmap(TRasterBitmap(4000, 3000, TPixelFormat::pf24bit));
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->Fit();
+        QCoreApplication::processEvents();
+        const QRect inside = view->contentsRect();
+        EXPECT_LT(inside.width(), w) << "the view has a border";
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << w << "x" << h;
+        EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << w << "x" << h;
+        EXPECT_DOUBLE_EQ(view->Zoom(), std::min(inside.width() / 40.0, inside.height() / 30.0));
+        EXPECT_EQ(view->ScreenToBitmapX(view->OffsetX()), 0);
+        EXPECT_GE(view->ScreenToBitmapX(view->OffsetX() + view->VisibleWidth() - 1), 3990);
+    }
 }
 
 TEST(RasterView, ChessboardAndDiagonalBackgrounds)
