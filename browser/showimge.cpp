@@ -34,6 +34,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmShowImage* frmShowImage = nullptr;
 
 namespace {
@@ -292,6 +294,11 @@ QWidget* TfrmShowImage::buildFolderPanel()
     for (int c = 1; c < FolderModel->columnCount(); ++c)
         ShellTreeView1->hideColumn(c);
     ShellTreeView1->header()->hide();
+    // The panel is narrow: long folder names scroll sideways instead of
+    // being cut short.
+    ShellTreeView1->header()->setStretchLastSection(false);
+    ShellTreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ShellTreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ShellTreeView1->setRootIsDecorated(true);
     ShellTreeView1->setContextMenuPolicy(Qt::NoContextMenu);
     // The user's Pictures folder (or home) is where the tree opens.
@@ -623,7 +630,24 @@ void TfrmShowImage::Button2Click(QObject* sender)
 {
     const int angle = sender == RotLeft ? 90 : -90;
     Rotation = (Rotation + angle) % 360;
+    // A crop made before turning the photo turns with it and keeps the same
+    // pixels, instead of being dropped with the picture's old size.
+    const bool hadSelection = RasterView1->HasSelection();
+    const TRSRect r = RasterView1->SelectionRect();
+    const int w = RasterView1->Bitmap().width(), h = RasterView1->Bitmap().height();
     RasterProc1.Rotate(angle, false);
+    if (!hadSelection || RasterView1->Bitmap().width() != h || RasterView1->Bitmap().height() != w)
+        return;
+    // The new picture is h wide and w high. Counter-clockwise the point
+    // (x, y) goes to (y, w - x), clockwise to (h - y, x).
+    TRSRect turned = angle > 0 ? TRSRect{r.Top, w - r.Right, r.Bottom, w - r.Left}
+                               : TRSRect{h - r.Bottom, r.Left, h - r.Top, r.Right};
+    // A ratio-held crop may reach past the picture's bottom edge; turned,
+    // that part would lie before its left or top edge.
+    turned.Left = std::max(0, turned.Left);
+    turned.Top = std::max(0, turned.Top);
+    if (turned.Right > turned.Left && turned.Bottom > turned.Top)
+        RasterView1->SetSelectionRect(turned);
 }
 
 void TfrmShowImage::BitBtn6Click()
