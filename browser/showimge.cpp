@@ -27,6 +27,7 @@
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -174,10 +175,13 @@ TfrmShowImage::TfrmShowImage(QWidget* parent) : QDialog(parent)
     RasterView1->SetSelectionBase(rssbBitmap);
     RasterIO1.SetBackground(0xFFFFFF);
     RasterIO1.SetAttachedRaster(RasterView1);
-    RasterIO1.OnProgress = [this](TRasterComponent*, int percent) { ProgressBar1->setValue(percent); };
+    // The bar shows work while it runs and is empty again when it is done,
+    // so that a full bar never suggests something is still going on.
+    const auto progress = [this](TRasterComponent*, int percent) { ProgressBar1->setValue(percent >= 100 ? 0 : percent); };
+    RasterIO1.OnProgress = progress;
     RasterProc1.SetAttachedRaster(RasterView1);
     RasterProc1.SetBackground(0xFFFFFF);
-    RasterProc1.OnProgress = [this](TRasterComponent*, int percent) { ProgressBar1->setValue(percent); };
+    RasterProc1.OnProgress = progress;
     PrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
         return showModal(&dialog) == QDialog::Accepted;
@@ -535,6 +539,18 @@ void TfrmShowImage::revealFolder(const QString& folder)
     for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
         ShellTreeView1->expand(i);
     ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    keepFolderNameInSight(index);
+}
+
+void TfrmShowImage::keepFolderNameInSight(const QModelIndex& index)
+{
+    // Scrolling to a row of a column wider than the tree puts the row's
+    // far end in sight; the name's start, with one level of the tree to its
+    // left, is what tells the folder.
+    if (!index.isValid())
+        return;
+    QScrollBar* h = ShellTreeView1->horizontalScrollBar();
+    h->setValue(std::max(0, h->value() + ShellTreeView1->visualRect(index).left() - ShellTreeView1->indentation()));
 }
 
 void TfrmShowImage::SelectFolder(const std::string& folder)
@@ -552,6 +568,7 @@ void TfrmShowImage::SelectFolder(const std::string& folder)
 void TfrmShowImage::ShellTreeView1Change()
 {
     const QModelIndex index = ShellTreeView1->currentIndex();
+    keepFolderNameInSight(index);
     // A node without a file-system path lists nothing.
     const QString path = index.isValid() ? FolderModel->filePath(index) : QString();
     CurrentFolder = path.toStdString();
@@ -636,6 +653,9 @@ void TfrmShowImage::Button2Click(QObject* sender)
     const TRSRect r = RasterView1->SelectionRect();
     const int w = RasterView1->Bitmap().width(), h = RasterView1->Bitmap().height();
     RasterProc1.Rotate(angle, false);
+    // With "Autofit" the turned photo is fitted again, as a photo chosen is.
+    if (CheckBox1->isChecked())
+        RasterView1->Fit();
     if (!hadSelection || RasterView1->Bitmap().width() != h || RasterView1->Bitmap().height() != w)
         return;
     // The new picture is h wide and w high. Counter-clockwise the point

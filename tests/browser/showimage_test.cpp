@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QScrollBar>
@@ -509,6 +510,7 @@ TEST_F(BrowserTest, ACropTurnsWithThePhotoAndAddStoresTheTurnedCrop)
         EXPECT_EQ(maxDifference(after, before), 0) << t.rotation;
     }
     EXPECT_EQ(w->Label3->text(), "100x150");
+    EXPECT_EQ(w->ProgressBar1->value(), 0) << "the bar is empty once the turn is done";
     w->BitBtn2->click();
     ASSERT_EQ(added.size(), 1u);
     const TRasterBitmap stored100 = stored(added[0].first);
@@ -521,8 +523,11 @@ TEST_F(BrowserTest, ACropTurnsWithThePhotoAndAddStoresTheTurnedCrop)
     chooseRatio("1:2");
     dragSelection(300, 200, 380, 210);
     ASSERT_EQ(v->SelectionRect(), (TRSRect{300, 200, 380, 360}));
+    w->CheckBox1->setChecked(true);
     w->Button2Click(w->RotRight);
     EXPECT_EQ(v->SelectionRect(), (TRSRect{0, 300, 100, 380}));
+    const QRect room = v->contentsRect();
+    EXPECT_DOUBLE_EQ(v->Zoom(), std::min(room.width() / 3.0, room.height() / 4.0)) << "Autofit fits the turned photo";
 }
 
 TEST(PreviewView, GripsKeepTheRatio)

@@ -170,6 +170,20 @@ TEST(RasterView, TheLastScreenColumnAndRowShowThePicture)
         EXPECT_EQ(shot.pixelColor(view->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
         EXPECT_EQ(shot.pixelColor(right, bottom), QColor(255, 0, 0)) << zoom;
     }
+    // Reduced, one screen pixel covers several bitmap columns: a fitted or
+    // turned photo in the preview.
+    TRasterBitmap photo(3000, 4000, TPixelFormat::pf24bit);
+    photo.fill(rgbColor(255, 0, 0));
+    auto large = makeView(1000, 1000, photo);
+    large->SetBackground(rgbColor(255, 255, 255));
+    for (double zoom : {25.2, 24.867, 12.34, 5.17, 33.1}) {
+        large->SetZoom(zoom);
+        const QImage shot = large->viewport()->grab().toImage();
+        const int right = large->OffsetX() + large->VisibleWidth() - 1;
+        const int bottom = large->OffsetY() + large->VisibleHeight() - 1;
+        EXPECT_EQ(shot.pixelColor(right, large->OffsetY()), QColor(255, 0, 0)) << zoom;
+        EXPECT_EQ(shot.pixelColor(large->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
+    }
 }
 
 TEST(RasterView, DraggingSelectsAndGripsResize)
