@@ -79,3 +79,10 @@ shot page
 album=$home/bin/QuickStart/QuickStart.fvb
 "$build/tools/folivo-cli" album page "$album" 1 | tee "$work/page1.txt"
 echo "screenshots: $work/shots"
+if awk -F'\t' '$2 == "photo" { n++; l[n] = $3 + 0; t[n] = $4 + 0; w[n] = $5 + 0; h[n] = $6 + 0 }
+    END { exit !(n == 2 && l[1] == 10 && t[1] == 10 && l[2] == 20 && t[2] == 20 && w[1] == 80 && h[1] == 120) }' \
+    "$work/page1.txt"; then
+  echo "OK: two 80 x 120 mm photos (a turned 3:2 crop), at 10 and 20 mm"
+else
+  echo "FAILED: the page does not hold the two cascaded photos" >&2; exit 1
+fi
