@@ -279,14 +279,14 @@ void TfrmMain::RasterVect1DropFiles(const std::vector<std::string>& Files, int X
 
 void TfrmMain::ShowStatus(const QString& Text)
 {
+    // The bar is made with the first message and then stays, so that the
+    // page does not move each time a message comes and goes.
     QStatusBar* bar = statusBar();
     if (bar->objectName().isEmpty()) {
         bar->setObjectName("StatusBar1");
         bar->setSizeGripEnabled(false);
-        connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& m) { bar->setVisible(!m.isEmpty()); });
     }
     bar->showMessage(Text, 20000);
-    bar->show();
 }
 
 void TfrmMain::buildActions()

@@ -165,7 +165,7 @@ public:
     // what was left out. The canvas hands a drop over here once the drop
     // itself has ended, so the file manager is not kept waiting.
     void RasterVect1DropFiles(const std::vector<std::string>& Files, int X, int Y);
-    // A message in the status line, which shows only while it has one.
+    // A message in the status line (shown from the first message on).
     void ShowStatus(const QString& Text);
 
 protected:

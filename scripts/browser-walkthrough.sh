@@ -5,7 +5,10 @@
 #   Quickstart from the welcome chooser, the Pictures folder picked in the
 #   folder tree, a thumbnail clicked, a 3:2 crop dragged on the preview, the
 #   photo turned clockwise, "Add" twice, "Close"; the page then shows both
-#   photos, the second 10 mm further down and right.
+#   photos, the second 10 mm further down and right. Then two photos and a
+#   text file are dragged onto the page from a stand-in file manager
+#   (tests/app/drag_source, when built): the photos cascade from the drop
+#   point, the text file is named in the status line.
 # Screenshots of every step go to the work folder (shots/).
 #   scripts/browser-walkthrough.sh [BUILD_DIR]
 # BUILD_DIR (default build/test) holds app/folivo and tools/folivo-cli. The
@@ -56,8 +59,11 @@ waitfor ImageView 60
 sleep 2
 shot quickstart
 
-# The tree opens at ~/Pictures, its row in the middle of the tree.
-click 100 271 3
+# The tree opens at ~/Pictures, its row in the middle of the tree; the rows
+# may still move while the folders are read, so the name is typed as well
+# (the tree jumps to the folder whose name starts with what is typed).
+click 100 271 1
+xdotool type --delay 80 Pictures; sleep 3
 shot folder
 click 65 540 3          # the second thumbnail
 shot photo
@@ -78,7 +84,6 @@ shot page
 # What the album holds: two photo records on page 1, cascaded by 10 mm.
 album=$home/bin/QuickStart/QuickStart.fvb
 "$build/tools/folivo-cli" album page "$album" 1 | tee "$work/page1.txt"
-echo "screenshots: $work/shots"
 if awk -F'\t' '$2 == "photo" { n++; l[n] = $3 + 0; t[n] = $4 + 0; w[n] = $5 + 0; h[n] = $6 + 0 }
     END { exit !(n == 2 && l[1] == 10 && t[1] == 10 && l[2] == 20 && t[2] == 20 && w[1] == 80 && h[1] == 120) }' \
     "$work/page1.txt"; then
@@ -86,3 +91,34 @@ if awk -F'\t' '$2 == "photo" { n++; l[n] = $3 + 0; t[n] = $4 + 0; w[n] = $5 + 0;
 else
   echo "FAILED: the page does not hold the two cascaded photos" >&2; exit 1
 fi
+
+# Two photos and a text file dragged from a stand-in file manager onto the
+# page: the photos land from the drop point on, the text file is named in
+# the status line.
+if [ -x "$build/tests/app/drag_source" ]; then
+  echo "a note, not a photo" > "$home/notes.txt"
+  XDG_RUNTIME_DIR=$home/run "$build/tests/app/drag_source" "$home/Pictures/photo003.jpg" "$home/notes.txt" \
+    "$home/Pictures/photo004.jpg" &
+  source_pid=$!
+  trap 'kill $source_pid $pid 2>/dev/null || true; sleep 1; rm -rf "$home"' EXIT
+  waitfor "Drag source" 60
+  xdotool search --onlyvisible --name "^Drag source\$" windowmove 1000 640; sleep 1
+  xdotool mousemove 1100 690 mousedown 1; sleep 0.3
+  for p in "1080 680" "1000 600" "800 450" "650 330" "600 300"; do xdotool mousemove $p; sleep 0.3; done
+  xdotool mouseup 1
+  for _ in $(seq 60); do
+    "$build/tools/folivo-cli" album page "$album" 1 > "$work/page1-dropped.txt" 2>/dev/null || true
+    [ "$(grep -c $'\tphoto\t' "$work/page1-dropped.txt")" -ge 4 ] && break
+    sleep 0.5
+  done
+  sleep 1
+  shot dropped
+  cat "$work/page1-dropped.txt"
+  if awk -F'\t' '$2 == "photo" { n++; l[n] = $3 + 0; t[n] = $4 + 0 }
+      END { exit !(n == 4 && l[4] - l[3] == 10 && t[4] - t[3] == 10 && l[3] > 100) }' "$work/page1-dropped.txt"; then
+    echo "OK: the two dropped photos cascade from the drop point"
+  else
+    echo "FAILED: the dropped photos are not on the page as expected" >&2; exit 1
+  fi
+fi
+echo "screenshots: $work/shots"
