@@ -268,8 +268,13 @@ void TfrmMain::RasterVect1DropFiles(const std::vector<std::string>& Files, int X
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TDroppedPhotos result;
     try {
-        result = AddDroppedPhotos(Session, Files, X, Y);
+        // The lower bar counts the files while they are read and placed.
+        result = AddDroppedPhotos(Session, Files, X, Y, [this](int done, int total) {
+            Big->setMaximum(qMax(1, total));
+            Big->setValue(done < total ? done : 0);
+        });
     } catch (...) {
+        Big->setValue(0);
         QApplication::restoreOverrideCursor();
         throw;
     }

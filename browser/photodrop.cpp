@@ -103,17 +103,25 @@ std::string TDroppedPhotos::Message() const
     std::string text = Added == 1 ? "Added 1 photo" : "Added " + std::to_string(Added) + " photos";
     if (Added == 0)
         text = "No photo was added";
+    // A few files by name, so that the line stays readable after a drop of
+    // a whole folder.
+    constexpr size_t Named = 5;
     if (!Skipped.empty()) {
         text += "; left out: ";
-        for (size_t i = 0; i < Skipped.size(); ++i)
+        for (size_t i = 0; i < Skipped.size() && i < Named; ++i)
             text += (i ? "; " : "") + Skipped[i];
+        if (Skipped.size() > Named)
+            text += "; and " + std::to_string(Skipped.size() - Named) + " more";
     }
     return text;
 }
 
-TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::string>& files, int X, int Y)
+TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::string>& files, int X, int Y,
+                                const std::function<void(int Done, int Total)>& Progress)
 {
     TDroppedPhotos result;
+    const int total = int(files.size());
+    int done = 0;
     if (!session.AlbumOpen) {
         result.NoAlbum = true;
         return result;
@@ -121,6 +129,8 @@ TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::s
     TArchiver& archiver = session.Data().Archiver;
     TRasterIO io;
     for (const std::string& file : files) {
+        if (Progress)
+            Progress(done++, total);
         struct stat st;
         if (::stat(file.c_str(), &st) != 0) {
             result.Skipped.push_back(nameOf(file) + ": cannot be read (" + std::strerror(errno) + ")");
@@ -153,5 +163,7 @@ TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::s
         }
         ++result.Added;
     }
+    if (Progress)
+        Progress(total, total);
     return result;
 }

@@ -5,6 +5,8 @@
 
 #include <QMimeData>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -51,5 +53,7 @@ struct TDroppedPhotos
 // left out (and leave nothing in the store); the others are still placed.
 // Without an album nothing is done. Errors of the album's table or store
 // (a locked counter, a full disk) are raised after the photos placed before
-// them were kept.
-TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::string>& files, int X, int Y);
+// them were kept. Progress, when set, hears of each file before it is
+// handled (Done of Total) and once at the end (Total of Total).
+TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::string>& files, int X, int Y,
+                                const std::function<void(int Done, int Total)>& Progress = {});

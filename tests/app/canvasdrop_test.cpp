@@ -4,6 +4,7 @@
 // photo or cannot be read is left out and named in the status line.
 #include "app/forms.h"
 #include "app/main.h"
+#include "browser/photodrop.h"
 #include "canvas/fvrsvect.h"
 #include "platform/paths.h"
 #include "tests/app/formstest.h"
@@ -219,6 +220,24 @@ TEST_F(CanvasDropTest, WithoutAnAlbumTheDropIsRefusedWithAStatusMessage)
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST(DroppedPhotosMessage, TellsWhatWasAddedAndNamesAFewOfTheFilesLeftOut)
+{
+    struct Row { TDroppedPhotos result; const char* text; };
+    const std::vector<std::string> seven{"a.txt: not a photo file", "b.txt: not a photo file", "c.txt: not a photo file",
+                                         "d.txt: not a photo file", "e.txt: not a photo file", "f.txt: not a photo file",
+                                         "g.txt: not a photo file"};
+    const Row rows[] = {
+        {{true, 0, {}}, "There is no album to add the photos to: open or make one first"},
+        {{false, 1, {}}, "Added 1 photo"},
+        {{false, 0, {"x.jpg: cannot be read (Not a JPEG file)"}}, "No photo was added; left out: x.jpg: cannot be read (Not a JPEG file)"},
+        {{false, 3, seven},
+         "Added 3 photos; left out: a.txt: not a photo file; b.txt: not a photo file; c.txt: not a photo file; "
+         "d.txt: not a photo file; e.txt: not a photo file; and 2 more"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.result.Message(), r.text);
 }
 
 } // namespace
