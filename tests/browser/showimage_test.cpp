@@ -518,7 +518,7 @@ TEST_F(BrowserTest, ACropTurnsWithThePhotoAndAddStoresTheTurnedCrop)
     EXPECT_EQ(stored100.height(), 150);
     EXPECT_LE(maxDifference(stored100, before), 3) << "a JPEG at quality 100 of the turned crop";
 
-    // A ratio-held crop reaching below the picture keeps the part on it.
+    // A ratio-held crop reaching below the picture keeps what lies on it.
     w->SpeedButton4->click();
     chooseRatio("1:2");
     dragSelection(300, 200, 380, 210);
