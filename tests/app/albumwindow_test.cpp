@@ -89,14 +89,7 @@ protected:
         return out;
     }
 
-    std::vector<TPixelRect> objectRects()
-    {
-        std::vector<TPixelRect> out;
-        TVectLayer& layer = canvas->Layer();
-        for (int z = 0; z < layer.ObjectCount(); ++z)
-            out.push_back(layer.GetObjectRect(layer.ObjectAt(z)));
-        return out;
-    }
+    std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
 
     std::string thumbOf(int h) { return dm1->Archiver.FullPath(2, main->Session.MoreInfo(h)->Thumb); }
 

@@ -87,14 +87,7 @@ protected:
         return out;
     }
 
-    std::vector<TPixelRect> objectRects()
-    {
-        std::vector<TPixelRect> out;
-        TVectLayer& layer = canvas->Layer();
-        for (int z = 0; z < layer.ObjectCount(); ++z)
-            out.push_back(layer.GetObjectRect(layer.ObjectAt(z)));
-        return out;
-    }
+    std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
 
     // The files in the album's image store, counters left out.
     std::vector<std::string> storedImages()

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -157,32 +158,26 @@ TEST(RasterView, ZoomedPicturePixelsLandWhereTheMappingSays)
 // here) must not show inside the picture.
 TEST(RasterView, TheLastScreenColumnAndRowShowThePicture)
 {
-    TRasterBitmap bmp(100, 80, TPixelFormat::pf24bit);
-    bmp.fill(rgbColor(255, 0, 0));
-    auto view = makeView(300, 200, bmp);
-    view->SetBackground(rgbColor(255, 255, 255));
-    for (double zoom : {100.4, 127.3, 66.7, 250.0}) {
-        view->SetZoom(zoom);
-        const QImage shot = view->viewport()->grab().toImage();
-        const int right = view->OffsetX() + view->VisibleWidth() - 1;
-        const int bottom = view->OffsetY() + view->VisibleHeight() - 1;
-        EXPECT_EQ(shot.pixelColor(right, view->OffsetY()), QColor(255, 0, 0)) << zoom;
-        EXPECT_EQ(shot.pixelColor(view->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
-        EXPECT_EQ(shot.pixelColor(right, bottom), QColor(255, 0, 0)) << zoom;
-    }
-    // Reduced, one screen pixel covers several bitmap columns: a fitted or
-    // turned photo in the preview.
-    TRasterBitmap photo(3000, 4000, TPixelFormat::pf24bit);
-    photo.fill(rgbColor(255, 0, 0));
-    auto large = makeView(1000, 1000, photo);
-    large->SetBackground(rgbColor(255, 255, 255));
-    for (double zoom : {25.2, 24.867, 12.34, 5.17, 33.1}) {
-        large->SetZoom(zoom);
-        const QImage shot = large->viewport()->grab().toImage();
-        const int right = large->OffsetX() + large->VisibleWidth() - 1;
-        const int bottom = large->OffsetY() + large->VisibleHeight() - 1;
-        EXPECT_EQ(shot.pixelColor(right, large->OffsetY()), QColor(255, 0, 0)) << zoom;
-        EXPECT_EQ(shot.pixelColor(large->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
+    // Enlarged and slightly reduced a small picture; reduced, where one
+    // screen pixel covers several bitmap columns, a photo as the preview
+    // shows it fitted or turned.
+    struct Case { int bw, bh, cw, ch; std::vector<double> zooms; };
+    const Case cases[] = {{100, 80, 300, 200, {100.4, 127.3, 66.7, 250.0}},
+                          {3000, 4000, 1000, 1000, {25.2, 24.867, 12.34, 5.17, 33.1}}};
+    for (const Case& c : cases) {
+        TRasterBitmap bmp(c.bw, c.bh, TPixelFormat::pf24bit);
+        bmp.fill(rgbColor(255, 0, 0));
+        auto view = makeView(c.cw, c.ch, bmp);
+        view->SetBackground(rgbColor(255, 255, 255));
+        for (double zoom : c.zooms) {
+            view->SetZoom(zoom);
+            const QImage shot = view->viewport()->grab().toImage();
+            const int right = view->OffsetX() + view->VisibleWidth() - 1;
+            const int bottom = view->OffsetY() + view->VisibleHeight() - 1;
+            EXPECT_EQ(shot.pixelColor(right, view->OffsetY()), QColor(255, 0, 0)) << zoom;
+            EXPECT_EQ(shot.pixelColor(view->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
+            EXPECT_EQ(shot.pixelColor(right, bottom), QColor(255, 0, 0)) << zoom;
+        }
     }
 }
 
