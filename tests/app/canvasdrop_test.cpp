@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <array>
 #include <map>
@@ -89,11 +90,11 @@ protected:
 
     std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
 
-    // The files in the album's image store, counters left out.
-    std::vector<std::string> storedImages()
+    // The files in one of the album's stores (photos or page copies), counters left out.
+    std::vector<std::string> storedFiles(TAlbumPath place = apImages)
     {
         std::vector<std::string> names;
-        const std::string root = main->Album->GetPath(apImages);
+        const std::string root = main->Album->GetPath(place);
         std::vector<std::string> folders{root};
         while (!folders.empty()) {
             const std::string dir = folders.back();
@@ -178,7 +179,8 @@ TEST_F(CanvasDropTest, FilesThatAreNoPhotosOrCannotBeReadAreLeftOutAndTheRestPla
     // The two photos cascade as if nothing had come between them.
     EXPECT_EQ(objectRects(), (std::vector<TPixelRect>{{90, 60, 329, 217}, {120, 90, 359, 247}}));
     EXPECT_EQ(records().size(), 2u);
-    EXPECT_EQ(storedImages().size(), 2u) << "nothing of the files left out reaches the store";
+    EXPECT_EQ(storedFiles().size(), 2u) << "nothing of the files left out reaches the store";
+    EXPECT_EQ(storedFiles(apThumbs).size(), 2u);
     const std::string text = status().toStdString();
     EXPECT_EQ(text.rfind("Added 2 photos; left out: notes.txt: not a photo file; broken.jpg: cannot be read", 0), 0u)
         << text;
@@ -190,7 +192,7 @@ TEST_F(CanvasDropTest, FilesThatAreNoPhotosOrCannotBeReadAreLeftOutAndTheRestPla
     // or left out; never a crash, never a record without its picture.
     const size_t before = records().size();
     drop({files.file("cut.jpg")}, 10, 10);
-    EXPECT_EQ(records().size(), storedImages().size());
+    EXPECT_EQ(records().size(), storedFiles().size());
     EXPECT_LE(records().size(), before + 1);
 }
 
@@ -204,7 +206,7 @@ TEST_F(CanvasDropTest, WithoutAnAlbumTheDropIsRefusedWithAStatusMessage)
     drop({photo}, 100, 100);
     EXPECT_EQ(canvas->Layer().ObjectCount(), 0);
     EXPECT_TRUE(records().empty());
-    EXPECT_TRUE(storedImages().empty());
+    EXPECT_TRUE(storedFiles().empty());
     EXPECT_EQ(status(), "There is no album to add the photos to: open or make one first");
 
     // A drag that carries no files is not taken at all.
@@ -213,6 +215,23 @@ TEST_F(CanvasDropTest, WithoutAnAlbumTheDropIsRefusedWithAStatusMessage)
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(CanvasDropTest, AStoreErrorIsReportedAndLeavesNothingBehind)
+{
+    const std::string photo = files.file("harbour.jpg");
+    files.write(fileNameOf(photo), readFileBytes(dataFile("exif/ljt_testorig.jpg")));
+    // The counter of record keys cannot be read: a folder stands in its place.
+    const std::string counter = main->Album->GetPath(apImages) + "ImagePK.cnt";
+    ::unlink(counter.c_str());
+    ASSERT_TRUE(makeDirectories(counter));
+
+    drop({photo, photo}, 100, 100);
+    ASSERT_EQ(dialogs.messages().size(), 1u) << "the error is shown once, the drop stops there";
+    EXPECT_EQ(canvas->Layer().ObjectCount(), 0);
+    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(storedFiles().empty()) << "the photo does not stay in the store";
+    EXPECT_TRUE(storedFiles(apThumbs).empty()) << "nor its page copy";
 }
 
 TEST(DroppedPhotosMessage, TellsWhatWasAddedAndNamesAFewOfTheFilesLeftOut)
