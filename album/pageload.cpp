@@ -207,7 +207,24 @@ TPageRect TAlbumSession::DefaultPosition(int CascadeIndex) const
     return {g.MMToPixelsX(x), g.MMToPixelsY(x), g.MMToPixelsX(80), -1};
 }
 
+TPageRect TAlbumSession::DropPosition(int X, int Y, int CascadeIndex) const
+{
+    const TPageGeometry& g = Data().Geometry;
+    // The drop point is held to the page, so a drop on the margin around it
+    // still puts the photo where it can be seen and printed.
+    const TRasterBitmap& page = Surface.PageBitmap();
+    X = std::clamp(X, 0, std::max(0, page.width() - 1));
+    Y = std::clamp(Y, 0, std::max(0, page.height() - 1));
+    const double step = 10.0 * CascadeIndex;
+    return {X + g.MMToPixelsX(step), Y + g.MMToPixelsY(step), g.MMToPixelsX(80), -1};
+}
+
 int TAlbumSession::AddToPage(const std::string& Image, int CascadeIndex)
+{
+    return AddToPageAt(Image, DefaultPosition(CascadeIndex));
+}
+
+int TAlbumSession::AddToPageAt(const std::string& Image, const TPageRect& Rect)
 {
     // A name for the page copy; without one the copy cannot be written and
     // the placing below reports it.
@@ -219,7 +236,7 @@ int TAlbumSession::AddToPage(const std::string& Image, int CascadeIndex)
     } catch (const std::exception&) {
         Thumb.clear();
     }
-    const int h = PlaceObject(Image, Thumb, DefaultPosition(CascadeIndex), -1, -1, -1);
+    const int h = PlaceObject(Image, Thumb, Rect, -1, -1, -1);
     if (h == -1)
         return -1;
     TfvMoreInfo& M = *MoreInfo(h);

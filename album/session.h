@@ -157,6 +157,12 @@ public:
     // shown and gives it its page copy and record. The new object's handle,
     // or -1 when it could not be placed.
     int AddToPage(const std::string& Image, int CascadeIndex);
+    // The same at a given place (a height of -1 follows the picture).
+    int AddToPageAt(const std::string& Image, const TPageRect& Rect);
+    // Where the k-th of the photos dropped at (X, Y) goes (canvas pixels, the
+    // point held to the page): its top left corner at the point, then the
+    // cascade's 10 mm steps down and right, 80 mm wide.
+    TPageRect DropPosition(int X, int Y, int CascadeIndex) const;
     // Fills the table's current record (being edited or appended) from an
     // object and posts it.
     void WriteObjectRecord(int Left, int Top, int Width, int Height, const TfvMoreInfo& M, int Page);

@@ -16,6 +16,7 @@
 #include "canvas/properties.h"
 #include "canvas/layer/vectinteraction.h"
 #include "canvas/layer/vectlayer.h"
+#include "browser/photodrop.h"
 #include "browser/showimge.h"
 #include "canvas/textedit.h"
 #include "output/htmlwizard.h"
@@ -43,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -273,6 +275,43 @@ void TfrmMain::setUpCanvas()
     };
     RasterVect1->OnDblClick = [this] { runGuarded([this] { RasterVect1DblClick(); }); };
     RasterVect1->Layer().OnSelectObject = [this] { RasterVect1SelectObject(); };
+    RasterVect1->OnDropData = [this](const QMimeData* data, int X, int Y) {
+        const std::vector<std::string> files = localFilesFromMimeData(data);
+        QMetaObject::invokeMethod(
+            this, [this, files, X, Y] { runGuarded([&] { RasterVect1DropFiles(files, X, Y); }); },
+            Qt::QueuedConnection);
+    };
+}
+
+void TfrmMain::RasterVect1DropFiles(const std::vector<std::string>& Files, int X, int Y)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TDroppedPhotos result;
+    try {
+        // The lower bar counts the files while they are read and placed.
+        result = AddDroppedPhotos(Session, Files, X, Y, [this](int done, int total) {
+            Big->setMaximum(qMax(1, total));
+            Big->setValue(done < total ? done : 0);
+        });
+    } catch (...) {
+        Big->setValue(0);
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    ShowStatus(qs(result.Message()));
+}
+
+void TfrmMain::ShowStatus(const QString& Text)
+{
+    // The bar is made with the first message and then stays, so that the
+    // page does not move each time a message comes and goes.
+    QStatusBar* bar = statusBar();
+    if (bar->objectName().isEmpty()) {
+        bar->setObjectName("StatusBar1");
+        bar->setSizeGripEnabled(false);
+    }
+    bar->showMessage(Text, 20000);
 }
 
 void TfrmMain::buildActions()

@@ -180,6 +180,15 @@ public:
     // Enables the clipboard commands for the focused text control.
     void UpdateClipboardActions();
 
+    // Files dropped onto the page at (X, Y) in canvas pixels: the photos
+    // among them are stored and placed as the browser's "Add" places them,
+    // cascading from that point; the status line says what was added and
+    // what was left out. The canvas hands a drop over here once the drop
+    // itself has ended, so the file manager is not kept waiting.
+    void RasterVect1DropFiles(const std::vector<std::string>& Files, int X, int Y);
+    // A message in the status line (shown from the first message on).
+    void ShowStatus(const QString& Text);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,13 +1,33 @@
 #include "browser/photodrop.h"
 
 #include "album/archiver.h"
+#include "album/session.h"
 #include "browser/model/photofiles.h"
 #include "imaging/exiforientation.h"
 #include "imaging/rasterio.h"
 
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
+
+namespace {
+
+bool isPlainFile(const std::string& file)
+{
+    struct stat st;
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
 
 std::vector<std::string> localFilesFromMimeData(const QMimeData* data)
 {
@@ -23,11 +43,9 @@ std::vector<std::string> localFilesFromMimeData(const QMimeData* data)
 std::vector<std::string> photoFilesFromMimeData(const QMimeData* data)
 {
     std::vector<std::string> photos;
-    for (const std::string& f : localFilesFromMimeData(data)) {
-        struct stat st;
-        if (IsPhotoFile(f) && ::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    for (const std::string& f : localFilesFromMimeData(data))
+        if (IsPhotoFile(f) && isPlainFile(f))
             photos.push_back(f);
-    }
     return photos;
 }
 
@@ -46,20 +64,106 @@ std::string StorePreparedJPEG(TArchiver& archiver, TRasterIO& io)
 
 std::string StorePhotoFile(TArchiver& archiver, TRasterIO& io, const std::string& file)
 {
-    if (readerForFile(file) == TRasterFileFormat::JPEG) {
-        TRasterBitmap picture;
-        io.SetAttachedBitmap(&picture);
-        io.Params.JPEGScale = TJPEGScale::jsFullSize;
+    // Read in full: a file that does not decode would only fail later, when
+    // its page copy is made, and stay behind in the store.
+    TRasterBitmap picture;
+    io.SetAttachedBitmap(&picture);
+    io.Params.JPEGScale = TJPEGScale::jsFullSize;
+    try {
         io.LoadFromFile(file);
-        const int orientation = io.Failed() ? 1 : exifOrientation(io.Params.Markers);
+    } catch (...) {
+        io.SetAttachedBitmap(nullptr);
+        throw;
+    }
+    if (io.Failed() || picture.empty()) {
+        io.SetAttachedBitmap(nullptr);
+        throw ERasterError(io.Failed() ? io.FailReason() : "the file holds no picture");
+    }
+    const int orientation =
+        readerForFile(file) == TRasterFileFormat::JPEG ? exifOrientation(io.Params.Markers) : 1;
+    std::string name;
+    try {
         if (orientation != 1) {
             picture = orientUpright(picture, orientation);
             setExifOrientation(io.Params.Markers, 1);
-            const std::string name = StorePreparedJPEG(archiver, io);
-            io.SetAttachedBitmap(nullptr);
-            return name;
+            name = StorePreparedJPEG(archiver, io);
         }
+    } catch (...) {
         io.SetAttachedBitmap(nullptr);
+        throw;
     }
-    return archiver.StoreFile(1, file);
+    io.SetAttachedBitmap(nullptr);
+    return orientation != 1 ? name : archiver.StoreFile(1, file);
+}
+
+std::string TDroppedPhotos::Message() const
+{
+    if (NoAlbum)
+        return "There is no album to add the photos to: open or make one first";
+    std::string text = Added == 1 ? "Added 1 photo" : "Added " + std::to_string(Added) + " photos";
+    if (Added == 0)
+        text = "No photo was added";
+    // A few files by name, so that the line stays readable after a drop of
+    // a whole folder.
+    constexpr size_t Named = 5;
+    if (!Skipped.empty()) {
+        text += "; left out: ";
+        for (size_t i = 0; i < Skipped.size() && i < Named; ++i)
+            text += (i ? "; " : "") + Skipped[i];
+        if (Skipped.size() > Named)
+            text += "; and " + std::to_string(Skipped.size() - Named) + " more";
+    }
+    return text;
+}
+
+TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::string>& files, int X, int Y,
+                                const std::function<void(int Done, int Total)>& Progress)
+{
+    TDroppedPhotos result;
+    const int total = int(files.size());
+    int done = 0;
+    if (!session.AlbumOpen) {
+        result.NoAlbum = true;
+        return result;
+    }
+    TArchiver& archiver = session.Data().Archiver;
+    TRasterIO io;
+    for (const std::string& file : files) {
+        if (Progress)
+            Progress(done++, total);
+        struct stat st;
+        if (::stat(file.c_str(), &st) != 0) {
+            result.Skipped.push_back(nameOf(file) + ": cannot be read (" + std::strerror(errno) + ")");
+            continue;
+        }
+        if (!IsPhotoFile(file) || !S_ISREG(st.st_mode)) {
+            result.Skipped.push_back(nameOf(file) + ": not a photo file");
+            continue;
+        }
+        std::string name;
+        try {
+            name = StorePhotoFile(archiver, io, file);
+        } catch (const ERasterError& e) {
+            result.Skipped.push_back(nameOf(file) + ": cannot be read (" + e.what() + ")");
+            continue;
+        }
+        // The page copy is made from the stored file; when that fails the
+        // message was shown and the stored file goes again.
+        int h = -1;
+        try {
+            h = session.AddToPageAt(name, session.DropPosition(X, Y, result.Added));
+        } catch (...) {
+            archiver.DeleteStoredFile(1, name);
+            throw;
+        }
+        if (h == -1) {
+            archiver.DeleteStoredFile(1, name);
+            result.Skipped.push_back(nameOf(file) + ": cannot be placed");
+            continue;
+        }
+        ++result.Added;
+    }
+    if (Progress)
+        Progress(total, total);
+    return result;
 }

@@ -27,12 +27,15 @@
 #include <QPrintDialog>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmShowImage* frmShowImage = nullptr;
 
@@ -172,10 +175,13 @@ TfrmShowImage::TfrmShowImage(QWidget* parent) : QDialog(parent)
     RasterView1->SetSelectionBase(rssbBitmap);
     RasterIO1.SetBackground(0xFFFFFF);
     RasterIO1.SetAttachedRaster(RasterView1);
-    RasterIO1.OnProgress = [this](TRasterComponent*, int percent) { ProgressBar1->setValue(percent); };
+    // The bar shows work while it runs and is empty again when it is done,
+    // so that a full bar never suggests something is still going on.
+    const auto progress = [this](TRasterComponent*, int percent) { ProgressBar1->setValue(percent >= 100 ? 0 : percent); };
+    RasterIO1.OnProgress = progress;
     RasterProc1.SetAttachedRaster(RasterView1);
     RasterProc1.SetBackground(0xFFFFFF);
-    RasterProc1.OnProgress = [this](TRasterComponent*, int percent) { ProgressBar1->setValue(percent); };
+    RasterProc1.OnProgress = progress;
     PrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
         return showModal(&dialog) == QDialog::Accepted;
@@ -292,6 +298,11 @@ QWidget* TfrmShowImage::buildFolderPanel()
     for (int c = 1; c < FolderModel->columnCount(); ++c)
         ShellTreeView1->hideColumn(c);
     ShellTreeView1->header()->hide();
+    // The panel is narrow: long folder names scroll sideways instead of
+    // being cut short.
+    ShellTreeView1->header()->setStretchLastSection(false);
+    ShellTreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ShellTreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ShellTreeView1->setRootIsDecorated(true);
     ShellTreeView1->setContextMenuPolicy(Qt::NoContextMenu);
     // The user's Pictures folder (or home) is where the tree opens.
@@ -528,6 +539,18 @@ void TfrmShowImage::revealFolder(const QString& folder)
     for (QModelIndex i = index.parent(); i.isValid(); i = i.parent())
         ShellTreeView1->expand(i);
     ShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    keepFolderNameInSight(index);
+}
+
+void TfrmShowImage::keepFolderNameInSight(const QModelIndex& index)
+{
+    // Scrolling to a row of a column wider than the tree puts the row's
+    // far end in sight; the name's start, with one level of the tree to its
+    // left, is what tells the folder.
+    if (!index.isValid())
+        return;
+    QScrollBar* h = ShellTreeView1->horizontalScrollBar();
+    h->setValue(std::max(0, h->value() + ShellTreeView1->visualRect(index).left() - ShellTreeView1->indentation()));
 }
 
 void TfrmShowImage::SelectFolder(const std::string& folder)
@@ -545,6 +568,7 @@ void TfrmShowImage::SelectFolder(const std::string& folder)
 void TfrmShowImage::ShellTreeView1Change()
 {
     const QModelIndex index = ShellTreeView1->currentIndex();
+    keepFolderNameInSight(index);
     // A node without a file-system path lists nothing.
     const QString path = index.isValid() ? FolderModel->filePath(index) : QString();
     CurrentFolder = path.toStdString();
@@ -623,7 +647,27 @@ void TfrmShowImage::Button2Click(QObject* sender)
 {
     const int angle = sender == RotLeft ? 90 : -90;
     Rotation = (Rotation + angle) % 360;
+    // A crop made before turning the photo turns with it and keeps the same
+    // pixels, instead of being dropped with the picture's old size.
+    const bool hadSelection = RasterView1->HasSelection();
+    const TRSRect r = RasterView1->SelectionRect();
+    const int w = RasterView1->Bitmap().width(), h = RasterView1->Bitmap().height();
     RasterProc1.Rotate(angle, false);
+    // With "Autofit" the turned photo is fitted again, as a photo chosen is.
+    if (CheckBox1->isChecked())
+        RasterView1->Fit();
+    if (!hadSelection || RasterView1->Bitmap().width() != h || RasterView1->Bitmap().height() != w)
+        return;
+    // The new picture is h wide and w high. Counter-clockwise the point
+    // (x, y) goes to (y, w - x), clockwise to (h - y, x).
+    TRSRect turned = angle > 0 ? TRSRect{r.Top, w - r.Right, r.Bottom, w - r.Left}
+                               : TRSRect{h - r.Bottom, r.Left, h - r.Top, r.Right};
+    // A ratio-held crop may reach past the picture's bottom edge; turned,
+    // that part would lie before its left or top edge.
+    turned.Left = std::max(0, turned.Left);
+    turned.Top = std::max(0, turned.Top);
+    if (turned.Right > turned.Left && turned.Bottom > turned.Top)
+        RasterView1->SetSelectionRect(turned);
 }
 
 void TfrmShowImage::BitBtn6Click()

@@ -32,6 +32,7 @@ class QFileSystemModel;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -121,6 +122,7 @@ private:
     void RasterView1SelectionChange();
     void status(const QString& text);
     void revealFolder(const QString& folder);
+    void keepFolderNameInSight(const QModelIndex& index);
     // On leaving "W" or "H": the other box follows the picture's proportions.
     void keepInProportion(QLineEdit* left, QLineEdit* other, bool widthLeft);
     void printPhoto(QPrinter& printer, double widthMM, double heightMM);

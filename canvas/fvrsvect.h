@@ -8,6 +8,8 @@
 
 #include "canvas/rsvect.h"
 
+class QMimeData;
+
 class TfvRSVect : public TRasterVect
 {
     Q_OBJECT
@@ -26,4 +28,15 @@ public:
 
     // Moves h delta places up (positive) or down in the stacking, held to the ends.
     void ShiftInZOrder(int h, int delta) { Layer().ShiftInZOrder(h, delta); }
+
+    // Files dragged onto the page from outside (a file manager): while this
+    // is set, a drag that carries addresses is taken, and its drop is handed
+    // over with the drop point in canvas pixels. The window decides what the
+    // files become.
+    std::function<void(const QMimeData* data, int X, int Y)> OnDropData;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

@@ -196,7 +196,11 @@ void TRasterView::Fit()
 {
     if (m_bitmap.width() <= 0 || m_bitmap.height() <= 0)
         return;
-    SetZoom(std::min(height() / (m_bitmap.height() / 100.0), width() / (m_bitmap.width() / 100.0)));
+    // The room inside the border: fitting to the outer size would make the
+    // picture a border's width too large, so that scroll bars appear and
+    // the edges are cut off. Without a border both are the same.
+    const QRect room = contentsRect();
+    SetZoom(std::min(room.height() / (m_bitmap.height() / 100.0), room.width() / (m_bitmap.width() / 100.0)));
 }
 
 void TRasterView::SetMouseInteract(TMouseInteract interact)
@@ -411,13 +415,14 @@ void TRasterView::paintEvent(QPaintEvent*)
     }
     if (!picture.isEmpty() && !m_bitmap.empty()) {
         // The bitmap columns and rows that reach the visible part. The end
-        // takes one column and row more than the last screen pixel maps to:
-        // at most zooms the rounded mapping lets that pixel show part of the
-        // next column, and the clip keeps anything beyond the picture off.
+        // is the column under the first screen pixel past the picture, and
+        // one more: the rounded mapping may let the last screen pixel show
+        // part of that column, and reduced, one screen pixel spans several
+        // columns. The clip keeps anything beyond the picture off.
         const int c0 = std::clamp(ScreenToBitmapX(m_layout.OffsetX), 0, m_bitmap.width());
         const int r0 = std::clamp(ScreenToBitmapY(m_layout.OffsetY), 0, m_bitmap.height());
-        const int c1 = std::clamp(ScreenToBitmapX(m_layout.OffsetX + m_layout.VisibleWidth - 1) + 2, 0, m_bitmap.width());
-        const int r1 = std::clamp(ScreenToBitmapY(m_layout.OffsetY + m_layout.VisibleHeight - 1) + 2, 0, m_bitmap.height());
+        const int c1 = std::clamp(ScreenToBitmapX(m_layout.OffsetX + m_layout.VisibleWidth) + 2, 0, m_bitmap.width());
+        const int r1 = std::clamp(ScreenToBitmapY(m_layout.OffsetY + m_layout.VisibleHeight) + 2, 0, m_bitmap.height());
         if (c1 > c0 && r1 > r0) {
             const QRect target(QPoint(BitmapToScreenX(c0), BitmapToScreenY(r0)),
                                QPoint(BitmapToScreenX(c1) - 1, BitmapToScreenY(r1) - 1));

@@ -90,7 +90,7 @@ public:
     // Ignored unless z > 0 and differs from the zoom; the bitmap point at the
     // centre of the control stays there as far as the scroll range allows.
     void SetZoom(double z);
-    // Zooms so that the whole bitmap fits the control's outer size.
+    // Zooms so that the whole bitmap fits the room inside the control's border.
     void Fit();
 
     TMouseInteract MouseInteract() const { return m_mouseInteract; }

@@ -68,7 +68,11 @@ void TRSView::SetViewXY(int x, int y)
 void TRSView::updateScrollRanges()
 {
     const QSize content = contentSize();
-    const QSize client = viewport()->size();
+    // Content that fits the room the scroll bars would leave needs neither:
+    // measured against the viewport while they show, they would stay.
+    const QSize room = maximumViewportSize();
+    const bool fits = content.width() <= room.width() && content.height() <= room.height();
+    const QSize client = fits ? room : viewport()->size();
     QScrollBar* h = horizontalScrollBar();
     QScrollBar* v = verticalScrollBar();
     h->setRange(0, std::max(0, content.width() - client.width()));

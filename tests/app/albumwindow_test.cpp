@@ -18,6 +18,7 @@
 #include "tests/support/tempdir.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QToolButton>
 #include <QPlainTextEdit>
@@ -88,14 +89,7 @@ protected:
         return out;
     }
 
-    std::vector<TPixelRect> objectRects()
-    {
-        std::vector<TPixelRect> out;
-        TVectLayer& layer = canvas->Layer();
-        for (int z = 0; z < layer.ObjectCount(); ++z)
-            out.push_back(layer.GetObjectRect(layer.ObjectAt(z)));
-        return out;
-    }
+    std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
 
     std::string thumbOf(int h) { return dm1->Archiver.FullPath(2, main->Session.MoreInfo(h)->Thumb); }
 
@@ -262,10 +256,16 @@ TEST_F(AlbumWindowTest, QuickstartOpensTheBrowserWithItsHelpOnTheQuickStartAlbum
 {
     TempDir program;
     main->ProgramDirectory = program.path();
-    bool quickStartHelp = false;
+    // What the browser shows as it opens: its quick-start panel and Autofit.
+    bool quickStartHelp = false, panelShown = false, autofit = false;
     onModal = [&](QDialog* d) {
-        if (auto* browser = qobject_cast<TfrmShowImage*>(d))
+        if (auto* browser = qobject_cast<TfrmShowImage*>(d)) {
             quickStartHelp = browser->ShowQuickStart;
+            browser->show();
+            panelShown = browser->Panel3->isVisible();
+            autofit = browser->CheckBox1->isChecked();
+            browser->hide();
+        }
         return int(QDialog::Rejected);
     };
     main->action("Quickstart")->trigger();
@@ -273,6 +273,14 @@ TEST_F(AlbumWindowTest, QuickstartOpensTheBrowserWithItsHelpOnTheQuickStartAlbum
     EXPECT_TRUE(fileExists(program.file("QuickStart/QuickStart.fvb")));
     EXPECT_EQ(shownModally, QStringList({"frmShowImage"})) << "the photo browser opens on the album";
     EXPECT_TRUE(quickStartHelp);
+    EXPECT_TRUE(panelShown) << "the QUICKSTART panel";
+    EXPECT_TRUE(autofit);
+
+    // Add Photos later in the run shows the panel again.
+    panelShown = false;
+    main->action("AddImages")->trigger();
+    EXPECT_EQ(shownModally.size(), 2);
+    EXPECT_TRUE(panelShown);
 }
 
 TEST_F(AlbumWindowTest, FullScreenOnABluePage)

@@ -15,6 +15,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+// The rectangles of a canvas layer's objects, bottom first.
+inline std::vector<TPixelRect> objectRects(TVectLayer& layer)
+{
+    std::vector<TPixelRect> out;
+    for (int z = 0; z < layer.ObjectCount(); ++z)
+        out.push_back(layer.GetObjectRect(layer.ObjectAt(z)));
+    return out;
+}
 
 class FormsTest : public ::testing::Test
 {

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QScrollBar>
@@ -227,13 +228,16 @@ TEST_F(BrowserTest, ClickingTheSelectedCellRaisesNothingAndAnotherShowsItsPhoto)
     clickCell(0);
     EXPECT_EQ(w->Rotation, -90) << "clicking the selected cell again does not reload it";
 
-    // Autofit fits each photo chosen.
+    // Autofit fits each photo chosen, whole, inside the preview's border.
     w->CheckBox1->setChecked(true);
     clickCell(1);
     EXPECT_EQ(w->CurrentFile, photos.file("two.jpg"));
     EXPECT_EQ(w->Rotation, 0);
     const TfvRSView* v = w->RasterView1;
-    EXPECT_DOUBLE_EQ(v->Zoom(), std::min(v->height() / 2.0, v->width() / 3.2));
+    const QRect room = v->contentsRect();
+    EXPECT_DOUBLE_EQ(v->Zoom(), std::min(room.height() / 2.0, room.width() / 3.2));
+    EXPECT_FALSE(v->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(v->verticalScrollBar()->isVisible());
 }
 
 TEST_F(BrowserTest, CellsShowThePhotosFittedWithMarginsAndTheSelectionFrame)
@@ -474,6 +478,56 @@ TEST_F(BrowserTest, SelectionsKeepTheChosenRatioAndAddStoresExactlyTheRectangle)
     EXPECT_EQ(v->SelectionRect(), (TRSRect{10, 10, 60, 20}));
     w->SpeedButton3->click();
     EXPECT_FALSE(v->HasSelection());
+}
+
+TEST_F(BrowserTest, ACropTurnsWithThePhotoAndAddStoresTheTurnedCrop)
+{
+    const TRasterBitmap picture = makeSmoothPicture(400, 300);
+    writeJpeg(picture, photos.file("p.jpg"));
+    show();
+    w->LoadPhoto(photos.file("p.jpg"));
+    TfvRSView* v = w->RasterView1;
+    chooseRatio("3:2");
+    dragSelection(40, 30, 190, 40);
+    ASSERT_EQ(v->SelectionRect(), (TRSRect{40, 30, 190, 130}));
+    TRasterBitmap before;
+    v->CopySelection(before);
+
+    // Clockwise, then counter-clockwise twice: each time the crop covers the
+    // same pixels of the turned picture (orientation 6 turns clockwise, 8 the other way).
+    struct Turn { QToolButton* button; int orientation; TRSRect rect; int rotation; };
+    const Turn turns[] = {{w->RotRight, 6, {170, 40, 270, 190}, -90},
+                          {w->RotLeft, 8, {40, 30, 190, 130}, 0},
+                          {w->RotLeft, 8, {30, 210, 130, 360}, 90}};
+    for (const Turn& t : turns) {
+        w->Button2Click(t.button);
+        ASSERT_TRUE(v->HasSelection());
+        EXPECT_EQ(v->SelectionRect(), t.rect) << t.rotation;
+        EXPECT_EQ(w->Rotation, t.rotation);
+        TRasterBitmap after;
+        v->CopySelection(after);
+        before = orientUpright(before, t.orientation);
+        EXPECT_EQ(maxDifference(after, before), 0) << t.rotation;
+    }
+    EXPECT_EQ(w->Label3->text(), "100x150");
+    EXPECT_EQ(w->ProgressBar1->value(), 0) << "the bar is empty once the turn is done";
+    w->BitBtn2->click();
+    ASSERT_EQ(added.size(), 1u);
+    const TRasterBitmap stored100 = stored(added[0].first);
+    EXPECT_EQ(stored100.width(), 100);
+    EXPECT_EQ(stored100.height(), 150);
+    EXPECT_LE(maxDifference(stored100, before), 3) << "a JPEG at quality 100 of the turned crop";
+
+    // A ratio-held crop reaching below the picture keeps what lies on it.
+    w->SpeedButton4->click();
+    chooseRatio("1:2");
+    dragSelection(300, 200, 380, 210);
+    ASSERT_EQ(v->SelectionRect(), (TRSRect{300, 200, 380, 360}));
+    w->CheckBox1->setChecked(true);
+    w->Button2Click(w->RotRight);
+    EXPECT_EQ(v->SelectionRect(), (TRSRect{0, 300, 100, 380}));
+    const QRect room = v->contentsRect();
+    EXPECT_DOUBLE_EQ(v->Zoom(), std::min(room.width() / 3.0, room.height() / 4.0)) << "Autofit fits the turned photo";
 }
 
 TEST(PreviewView, GripsKeepTheRatio)

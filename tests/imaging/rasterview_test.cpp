@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(RasterView, MappingFollowsZoomScrollAndCentre)
     EXPECT_EQ(view->Zoom(), 20);
 }
 
-TEST(RasterView, ZoomKeepsTheCentreAndFitUsesTheOuterSize)
+TEST(RasterView, ZoomKeepsTheCentreAndFitWithoutABorderUsesTheWholeControl)
 {
     auto view = makeView(200, 100, makeTestPicture(400, 300));
     view->SetScrollBars(ssNone);
@@ -86,6 +87,28 @@ TEST(RasterView, ZoomKeepsTheCentreAndFitUsesTheOuterSize)
     EXPECT_EQ(view->ScreenToBitmapY(50), 50);
     view->Fit();
     EXPECT_DOUBLE_EQ(view->Zoom(), std::min(100 / 3.0, 200 / 4.0));
+}
+
+TEST(RasterView, FitInABorderedViewShowsTheWholePictureWithoutScrollBars)
+{
+    // A 4000 x 3000 photo in a bordered preview with scroll bars as needed.
+    for (const auto& [w, h] : {std::pair{1000, 750}, std::pair{1002, 600}, std::pair{640, 900}}) {
+        auto view = std::make_unique<TRasterView>();
+        view->SetScrollBars(ssBoth);
+        view->resize(w, h);
+        view->SetBitmap(TRasterBitmap(4000, 3000, TPixelFormat::pf24bit));
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->Fit();
+        QCoreApplication::processEvents();
+        const QRect inside = view->contentsRect();
+        EXPECT_LT(inside.width(), w) << "the view has a border";
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << w << "x" << h;
+        EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << w << "x" << h;
+        EXPECT_DOUBLE_EQ(view->Zoom(), std::min(inside.width() / 40.0, inside.height() / 30.0));
+        EXPECT_EQ(view->ScreenToBitmapX(view->OffsetX()), 0);
+        EXPECT_GE(view->ScreenToBitmapX(view->OffsetX() + view->VisibleWidth() - 1), 3990);
+    }
 }
 
 TEST(RasterView, ChessboardAndDiagonalBackgrounds)
@@ -135,18 +158,26 @@ TEST(RasterView, ZoomedPicturePixelsLandWhereTheMappingSays)
 // here) must not show inside the picture.
 TEST(RasterView, TheLastScreenColumnAndRowShowThePicture)
 {
-    TRasterBitmap bmp(100, 80, TPixelFormat::pf24bit);
-    bmp.fill(rgbColor(255, 0, 0));
-    auto view = makeView(300, 200, bmp);
-    view->SetBackground(rgbColor(255, 255, 255));
-    for (double zoom : {100.4, 127.3, 66.7, 250.0}) {
-        view->SetZoom(zoom);
-        const QImage shot = view->viewport()->grab().toImage();
-        const int right = view->OffsetX() + view->VisibleWidth() - 1;
-        const int bottom = view->OffsetY() + view->VisibleHeight() - 1;
-        EXPECT_EQ(shot.pixelColor(right, view->OffsetY()), QColor(255, 0, 0)) << zoom;
-        EXPECT_EQ(shot.pixelColor(view->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
-        EXPECT_EQ(shot.pixelColor(right, bottom), QColor(255, 0, 0)) << zoom;
+    // Enlarged and slightly reduced a small picture; reduced, where one
+    // screen pixel covers several bitmap columns, a photo as the preview
+    // shows it fitted or turned.
+    struct Case { int bw, bh, cw, ch; std::vector<double> zooms; };
+    const Case cases[] = {{100, 80, 300, 200, {100.4, 127.3, 66.7, 250.0}},
+                          {3000, 4000, 1000, 1000, {25.2, 24.867, 12.34, 5.17, 33.1}}};
+    for (const Case& c : cases) {
+        TRasterBitmap bmp(c.bw, c.bh, TPixelFormat::pf24bit);
+        bmp.fill(rgbColor(255, 0, 0));
+        auto view = makeView(c.cw, c.ch, bmp);
+        view->SetBackground(rgbColor(255, 255, 255));
+        for (double zoom : c.zooms) {
+            view->SetZoom(zoom);
+            const QImage shot = view->viewport()->grab().toImage();
+            const int right = view->OffsetX() + view->VisibleWidth() - 1;
+            const int bottom = view->OffsetY() + view->VisibleHeight() - 1;
+            EXPECT_EQ(shot.pixelColor(right, view->OffsetY()), QColor(255, 0, 0)) << zoom;
+            EXPECT_EQ(shot.pixelColor(view->OffsetX(), bottom), QColor(255, 0, 0)) << zoom;
+            EXPECT_EQ(shot.pixelColor(right, bottom), QColor(255, 0, 0)) << zoom;
+        }
     }
 }
 
