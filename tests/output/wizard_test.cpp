@@ -38,7 +38,7 @@ protected:
     TfrmHtmlWizard wizard;
 };
 
-TEST_F(WizardTest, FieldsStartWithTheirDesignedTexts)
+TEST_F(WizardTest, FieldsStartWithTheirInitialTexts)
 {
     EXPECT_EQ(wizard.windowTitle(), "HTML Export");
     QStringList tabs;
