@@ -268,3 +268,33 @@ TEST_F(HtmlExportTest, HeicPhotosAreCopiedAsJpeg)
 }
 
 } // namespace
+
+#include "output/render/pdfalbum.h"
+#include "tests/support/filesizelimit.h"
+
+namespace {
+
+TEST_F(HtmlExportTest, FullDiskLeavesNoCutOffFile)
+{
+    THtmlExportSettings s = site();
+    makeDirectories(s.Destination);
+    const std::string page = s.Destination + "/zoom00000001.htm";
+    const std::string pdf = dir.file("album.pdf");
+    {
+        FileSizeLimit full(600);
+        THtmlExport e(data, s);
+        TfvHTMLPage rec;
+        rec.PrevURL = "page1.htm";
+        try {
+            e.WritePhotoPage("00000001.jpg", rec, 200, 150);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& x) {
+            EXPECT_EQ(std::string(x.what()).rfind("Cannot write file " + page + ": ", 0), 0u) << "[" << x.what() << "]";
+        }
+        EXPECT_THROW(WriteAlbumPdf(data, pdf, 1, 3), std::runtime_error);
+    }
+    EXPECT_FALSE(fileExists(page));
+    EXPECT_FALSE(fileExists(pdf));
+}
+
+} // namespace
