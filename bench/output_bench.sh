@@ -18,16 +18,13 @@ work=${2:-/tmp/folivo-bench-output}
 mkdir -p "$work"
 "$root/bench/make_photos.sh" "$work/photos" 80
 
-best_of() { # best wall time of a command over N runs, in milliseconds
-  local n=$1 best= t0 t1 d
-  shift
-  for ((i = 0; i < n; i++)); do
-    t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
-    d=$(( (t1 - t0) / 1000 ))
-    if [ -z "$best" ] || [ "$d" -lt "$best" ]; then best=$d; fi
-  done
-  awk -v us="$best" 'BEGIN { printf "%.1f", us / 1000 }'
+once() { # wall time of a command, in microseconds
+  local t0 t1
+  t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000 ))
 }
+lesser() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 
 album=$work/Bench/Bench.fvb
 if [ ! -f "$album" ]; then
@@ -57,11 +54,17 @@ floor() {
 
 echo "Output benchmark, $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 rm -rf "$work/site"
-ours=$(best_of 3 "$cli" album export-html "$album" --out "$work/site" --first 1 --last 10 --photos 50)
-theirs=$(best_of 3 floor)
+# Ours and the floor take turns, so that the machine's other work weighs on
+# both alike; the best of three of each counts.
+ours= theirs= pdf=
+for round in 1 2 3; do
+  ours=$(lesser "$ours" "$(once "$cli" album export-html "$album" --out "$work/site" --first 1 --last 10 --photos 50)")
+  theirs=$(lesser "$theirs" "$(once floor)")
+  pdf=$(lesser "$pdf" "$(once "$cli" album print-pdf "$album" --out "$work/album.pdf")")
+done
+ours=$(ms "$ours"); theirs=$(ms "$theirs"); pdf=$(ms "$pdf")
 awk -v o="$ours" -v t="$theirs" 'BEGIN {
   printf "  export-html, 10 pages x 8 photos, copies at 50 %%   %9.1f ms   djpeg/cjpeg floor %9.1f ms   ratio %.3g\n", o, t, o / t }'
-pdf=$(best_of 3 "$cli" album print-pdf "$album" --out "$work/album.pdf")
 pdfsize=$(stat -c %s "$work/album.pdf")
 jpegs=$(cat "$work"/photos/photo0[0-7]?.jpg | wc -c)
 awk -v t="$pdf" -v p="$pdfsize" -v j="$jpegs" 'BEGIN {

@@ -263,7 +263,12 @@ bool TfrmHtmlWizard::RunExport()
     try {
         if (!Data)
             throw std::logic_error("No album is open");
-        THtmlExport e(*Data, Settings());
+        const THtmlExportSettings settings = Settings();
+        // The Pictures folder stands in for an empty field; it is made when
+        // the user has none yet. A folder typed in must exist.
+        if (Edit1->text().isEmpty() && !directoryExists(settings.Destination))
+            makeDirectories(settings.Destination);
+        THtmlExport e(*Data, settings);
         e.OnLog = [this](const std::string& line) {
             Memo1->appendPlainText(qs(line));
             Memo1->repaint();

@@ -1,5 +1,6 @@
 // folivo-cli album: make, look into, check and repair album folders with the
 // same code the program uses.
+#include "tools/albumcli.h"
 #include "tools/cli.h"
 #include "tools/cliqt.h"
 
@@ -40,32 +41,6 @@ const char* const Usage =
     "  delete-page ALBUM.fvb N\n"
     "                      delete page N with its objects; later pages move down one\n";
 
-// Every question the library would ask is answered with its first button
-// (Cancel where one is offered) and its text printed, so nothing waits.
-class PrintingDialogs : public ScriptedDialogs
-{
-public:
-    DialogResult message(MessageType type, const std::string& text, DialogButtons buttons) override
-    {
-        std::cerr << text << "\n";
-        return ScriptedDialogs::message(type, text, buttons);
-    }
-};
-
-// Opens the album of an album file: its table (shared) and its two places.
-struct OpenedAlbum
-{
-    TAlbum album;
-    TAlbumData data;
-
-    explicit OpenedAlbum(const std::string& file)
-    {
-        album.ReadAlbumFile(file);
-        data.OpenAlbumTable(album.GetPath(apDataBase));
-        data.Archiver.AddPlace(1, album.GetPath(apImages));
-        data.Archiver.AddPlace(2, album.GetPath(apThumbs));
-    }
-};
 
 std::string colorText(uint32_t c)
 {

@@ -6,6 +6,7 @@
 #include "album/session.h"
 #include "canvas/layer/arrange.h"
 #include "platform/dialogs.h"
+#include "tools/albumcli.h"
 #include "tools/cli.h"
 #include "tools/cliqt.h"
 
@@ -17,17 +18,6 @@
 #include <sstream>
 
 namespace {
-
-// Messages of the library go to standard error; questions get their first button.
-class ArrangeDialogs : public ScriptedDialogs
-{
-public:
-    DialogResult message(MessageType type, const std::string& text, DialogButtons buttons) override
-    {
-        std::cerr << text << "\n";
-        return ScriptedDialogs::message(type, text, buttons);
-    }
-};
 
 std::optional<int> number(const std::string& text, int low, int high)
 {
@@ -60,7 +50,7 @@ std::optional<std::vector<int>> keys(const std::string& text)
 // objects selected in the order given.
 struct PageRun
 {
-    ArrangeDialogs dialogs;
+    PrintingDialogs dialogs;
     Dialogs* previous = Dialogs::install(&dialogs);
     std::unique_ptr<QGuiApplication> qt = startOffscreenQt(); // captions without a page copy are rendered
     TAlbumData data;

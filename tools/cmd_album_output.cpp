@@ -1,14 +1,11 @@
 // folivo-cli album export-html and print-pdf: the album's pages as a web
 // site or a PDF file, with the same renderer and export the program uses.
+#include "tools/albumcli.h"
 #include "tools/cli.h"
 #include "tools/cliqt.h"
 
-#include "album/albumdef.h"
-#include "album/albumtable.h"
-#include "album/session.h"
 #include "output/render/htmlexport.h"
 #include "output/render/pdfalbum.h"
-#include "platform/dialogs.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -17,42 +14,6 @@
 #include <optional>
 
 namespace {
-
-// Questions the library would ask (a missing volume) are answered with
-// their first button and printed, so nothing waits.
-class PrintingDialogs : public ScopedScriptedDialogs
-{
-public:
-    DialogResult message(MessageType type, const std::string& text, DialogButtons buttons) override
-    {
-        std::cerr << text << "\n";
-        return ScriptedDialogs::message(type, text, buttons);
-    }
-};
-
-struct OpenedAlbum
-{
-    TAlbum album;
-    TAlbumData data;
-
-    explicit OpenedAlbum(const std::string& file)
-    {
-        album.ReadAlbumFile(file);
-        data.OpenAlbumTable(album.GetPath(apDataBase));
-        data.Archiver.AddPlace(1, album.GetPath(apImages));
-        data.Archiver.AddPlace(2, album.GetPath(apThumbs));
-    }
-
-    // The highest page number with a page record; 1 when there is none.
-    int lastPage()
-    {
-        TPageData PD;
-        for (int p = MaxAlbumPage; p > 1; --p)
-            if (data.ReadPageData(p, PD))
-                return p;
-        return 1;
-    }
-};
 
 // ALBUM then "--name value" pairs and flags; nullopt on anything else.
 struct Arguments
@@ -114,7 +75,7 @@ int exportHtml(const std::vector<std::string>& args)
         std::cerr << "Usage: folivo-cli album\n" << ExportUsage;
         return ExitUsage;
     }
-    PrintingDialogs dialogs;
+    ScopedPrintingDialogs dialogs;
     const auto qt = startOffscreenQt();
     OpenedAlbum opened(a->album);
     THtmlExportSettings s;
@@ -158,7 +119,7 @@ int printPdf(const std::vector<std::string>& args)
         std::cerr << "Usage: folivo-cli album\n" << PrintUsage;
         return ExitUsage;
     }
-    PrintingDialogs dialogs;
+    ScopedPrintingDialogs dialogs;
     const auto qt = startOffscreenQt();
     OpenedAlbum opened(a->album);
     const int first = a->integer("--first").value_or(1);

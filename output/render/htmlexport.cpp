@@ -145,7 +145,7 @@ void writeMapScript(HtmlFile& f, int PictureWidth)
 } // namespace
 
 THtmlExport::THtmlExport(TAlbumData& Data, const THtmlExportSettings& Settings)
-    : Renderer(Data), m_s(Settings)
+    : Renderer(Data), m_s(Settings), m_dest(Settings.Destination.empty() ? "" : withTrailingSlash(Settings.Destination))
 {
     PageIO.Params.JPEGDCTMethod = TJPEGDCTMethod::jdmFloat;
     PageIO.Params.JPEGSmoothing = 0;
@@ -180,7 +180,6 @@ void THtmlExport::RunExport()
         throw std::invalid_argument("The JPEG quality must be between 1 and 100");
     if (m_s.PhotoPages && (m_s.Percent < 1 || m_s.Percent > 1000))
         throw std::invalid_argument("The photos can be resampled at 1 to 1000 percent");
-    m_dest = withTrailingSlash(m_s.Destination);
     PageIO.Params.JPEGQuality = m_s.JPEGQuality;
     for (long long n = m_s.FirstPage; n <= m_s.LastPage; ++n) {
         TfvHTMLPage Rec;
@@ -211,7 +210,7 @@ void THtmlExport::savePagePicture(TRasterBitmap& Bitmap, const std::string& File
 bool THtmlExport::ExportPage(const TfvHTMLPage& Rec)
 {
     if (m_dest.empty())
-        m_dest = withTrailingSlash(m_s.Destination);
+        throw std::invalid_argument("No destination folder is given");
     const int n = Rec.PageNumber;
     TPageData PD;
     if (!Renderer.Data().ReadPageData(n, PD))
@@ -315,6 +314,8 @@ bool THtmlExport::ExportPage(const TfvHTMLPage& Rec)
 
 std::string THtmlExport::WritePhotoPage(const std::string& F, const TfvHTMLPage& Rec, int Width, int Height)
 {
+    if (m_dest.empty())
+        throw std::invalid_argument("No destination folder is given");
     const std::string Z = m_s.ZoomedPageName + F.substr(0, F.find('.')) + ".htm";
     log(dest(Z));
     HtmlFile f(dest(Z));

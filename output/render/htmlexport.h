@@ -25,7 +25,7 @@
 // the record's full-size pixels). A file that cannot be created stops the
 // export with "Cannot create file <name>"; files written before stay.
 //
-// The responsive choice (off by default, so the designed bytes stay as they
+// The responsive choice (off by default, so the fixed bytes stay as they
 // are) adds to the same pages a viewport, pictures that scale to the window
 // with the image map kept right by a small script, a 2x page picture
 // (PageImageRoot + n + "@2x.jpg") in srcset, and lazy loading of photo pages'

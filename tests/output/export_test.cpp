@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(HtmlExportTest, SiteFilesAreTheDesignedBytes)
+TEST_F(HtmlExportTest, SiteFilesAreTheExpectedBytes)
 {
     const std::vector<std::string> log = run(site());
     const std::string D = dir.file("site") + "/";
@@ -114,15 +114,15 @@ TEST_F(HtmlExportTest, PagesReadByXmllintWithoutErrorsOfOurOwn)
         if (extensionOf(name) != ".htm")
             continue;
         const ToolResult r = runTool("xmllint --html --noout " + shellQuote(D + name) + " 2>&1");
-        // The designed lines open a <center> before the table and never
+        // The pages open a <center> before the table and never
         // close it; that is the one complaint, and only on the line of
         // </body>.
         std::string rest = r.out;
-        const std::string designed = "HTML parser error : Opening and ending tag mismatch: body and center\n"
+        const std::string unclosed = "HTML parser error : Opening and ending tag mismatch: body and center\n"
                                      "</body>\n       ^\n";
-        const size_t at = rest.find(designed);
+        const size_t at = rest.find(unclosed);
         if (at != std::string::npos)
-            rest.erase(rest.rfind('\n', at) + 1, at + designed.size() - (rest.rfind('\n', at) + 1));
+            rest.erase(rest.rfind('\n', at) + 1, at + unclosed.size() - (rest.rfind('\n', at) + 1));
         EXPECT_EQ(rest, "") << name;
     }
 }
@@ -244,6 +244,57 @@ TEST_F(HtmlExportTest, ResponsivePagesKeepTheMapRightInChromium)
     EXPECT_NE(phone.find("@2x.jpg"), std::string::npos) << phone;
     const std::string desktop = probeInChromium(D + "page3.htm", 1280, 1);
     EXPECT_EQ(desktop, "AREA zoom00000004.htm;AREA zoom00000001.htm;wider false;shown 800 pageimage3.jpg");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HtmlExportTest, HeicPhotosAreCopiedAsJpeg)
+{
+    // The album table's IMAGE field holds 12 characters, so a ".heic" store
+    // name does not reach a page record yet; the copy is made from the store.
+    const std::string heic = dir.file("photo.heic");
+    ASSERT_EQ(runTool("convert " + shellQuote(testDataDir() + "/output/a.jpg") + " " + shellQuote(heic)).status, 0);
+    const std::string stored = data.Archiver.StoreFile(1, heic);
+    ASSERT_EQ(stored, "00000005.heic");
+    EXPECT_EQ(THtmlExport::PhotoCopyName("00000005.HEIC"), "00000005.jpg");
+    EXPECT_EQ(THtmlExport::PhotoCopyName("00000006.HEIF"), "00000006.jpg");
+    EXPECT_EQ(THtmlExport::PhotoCopyName("00000007.WEBP"), "00000007.webp");
+    TPageRenderer r(data);
+    int w = 0, h = 0;
+    ASSERT_TRUE(r.ResampleImage(stored, dir.file("00000005.jpg"), 50, w, h));
+    EXPECT_EQ(djpegSize(dir.file("00000005.jpg")), "200 150");
+}
+
+} // namespace
+
+#include "output/render/pdfalbum.h"
+#include "tests/support/filesizelimit.h"
+
+namespace {
+
+TEST_F(HtmlExportTest, FullDiskLeavesNoCutOffFile)
+{
+    THtmlExportSettings s = site();
+    makeDirectories(s.Destination);
+    const std::string page = s.Destination + "/zoom00000001.htm";
+    const std::string pdf = dir.file("album.pdf");
+    {
+        FileSizeLimit full(600);
+        THtmlExport e(data, s);
+        TfvHTMLPage rec;
+        rec.PrevURL = "page1.htm";
+        try {
+            e.WritePhotoPage("00000001.jpg", rec, 200, 150);
+            FAIL() << "no error";
+        } catch (const std::runtime_error& x) {
+            EXPECT_EQ(std::string(x.what()).rfind("Cannot write file " + page + ": ", 0), 0u) << "[" << x.what() << "]";
+        }
+        EXPECT_THROW(WriteAlbumPdf(data, pdf, 1, 3), std::runtime_error);
+    }
+    EXPECT_FALSE(fileExists(page));
+    EXPECT_FALSE(fileExists(pdf));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct RectCase
     TPhotoRect expected;
 };
 
-TEST(PhotoRect, DesignNumbersAndHalvesToEven)
+TEST(PhotoRect, PrinterAndPicturePixelsHalvesToEven)
 {
     const RectCase cases[] = {
         // A landscape sheet of 3508 x 2480 device pixels with margins 100 and 80.

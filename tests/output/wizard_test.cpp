@@ -38,7 +38,7 @@ protected:
     TfrmHtmlWizard wizard;
 };
 
-TEST_F(WizardTest, FieldsStartWithTheirDesignedTexts)
+TEST_F(WizardTest, FieldsStartWithTheirInitialTexts)
 {
     EXPECT_EQ(wizard.windowTitle(), "HTML Export");
     QStringList tabs;
@@ -170,6 +170,17 @@ TEST_F(WizardTest, BadFieldsShowTheErrorAndWriteNothing)
     dialogs.clear();
     EXPECT_FALSE(wizard.RunExport());
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{"No album is open"});
+}
+
+TEST_F(WizardTest, EmptyDestinationWritesIntoPictures)
+{
+    ScopedEnv home("HOME", dir.file("home"));
+    const std::string pictures = dir.file("home/Pictures");
+    EXPECT_EQ(wizard.Edit1->text(), "");
+    EXPECT_TRUE(wizard.RunExport());
+    EXPECT_TRUE(fileExists(pictures + "/page1.htm"));
+    EXPECT_TRUE(fileExists(pictures + "/pageimage3.jpg"));
+    EXPECT_FALSE(fileExists("/page1.htm"));
 }
 
 TEST_F(WizardTest, ShowWizardStartsOnTheFirstTab)
