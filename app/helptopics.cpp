@@ -19,6 +19,7 @@ const QList<HelpTopic>& HelpTopics()
         {"frmProperties", "object-inspector.html"},
         {"frmAlign", "align.html"},
         {"frmHtmlWizard", "html-export.html"},
+        {"PrintDialog1", "print.html"},
         {"dm1", "data-table.html"},
         {"frmOptions", "options.html"},
         {"frmAbout", "about.html"},

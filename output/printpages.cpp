@@ -94,6 +94,7 @@ int PrintPages(TPageRenderer& Renderer, int CurrentPage, QWidget* Parent)
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, MaxAlbumPage);
     QPrintDialog dialog(&printer, Parent);
+    dialog.setObjectName("PrintDialog1"); // F1 there opens the page on printing
     dialog.setMinMax(1, MaxAlbumPage);
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection |
                       QAbstractPrintDialog::PrintCurrentPage | QAbstractPrintDialog::PrintToFile);

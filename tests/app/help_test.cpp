@@ -2,11 +2,16 @@
 // service, intercepted here), and the help site holds together — every link,
 // picture and place it names exists, every page is reachable from the
 // contents, and every window's row names a page that is there.
+#include "album/albumdef.h"
+#include "album/view/showtable.h"
 #include "app/forms.h"
 #include "app/helptopics.h"
 #include "app/main.h"
 #include "app/options.h"
+#include "canvas/align.h"
+#include "canvas/properties.h"
 #include "canvas/textedit.h"
+#include "output/htmlwizard.h"
 #include "canvas/fvrsvect.h"
 #include "platform/qt/desktop.h"
 #include "tests/app/formstest.h"
@@ -99,6 +104,36 @@ TEST_F(HelpKeyTest, F1OpensThePageOfTheWindowInFront)
     box.hide();
     QDialog stray;
     EXPECT_EQ(pressF1In(&stray), "index.html");
+}
+
+TEST_F(HelpKeyTest, F1InTheLaterWindowsAndThePrintDialogOpensTheirPages)
+{
+    const std::pair<QWidget*, std::string> windows[] = {
+        {frmAlign, "align.html"},
+        {frmProperties, "object-inspector.html"},
+        {frmHtmlWizard, "html-export.html"},
+        {dm1, "data-table.html"},
+    };
+    for (const auto& [window, page] : windows) {
+        EXPECT_EQ(pressF1In(window), page);
+        window->hide();
+    }
+
+    // The pages' print dialog, not the main window it belongs to.
+    TempDir albums;
+    TAlbum album;
+    ASSERT_EQ(album.CreateAlbum(albums.file("Holiday.fvb")), AlbumCreated);
+    dm1->CreateAlbumTable(album.GetPath(apDataBase));
+    main->Session.OpenAlbumFile(album.GetPath(apAlbumFile));
+    ASSERT_TRUE(main->AlbumOpen);
+    std::string printPage;
+    onModal = [&](QDialog* d) {
+        printPage = pressF1In(d);
+        return int(QDialog::Rejected);
+    };
+    main->PrintPageExecute();
+    EXPECT_EQ(shownModally, QStringList{"PrintDialog1"});
+    EXPECT_EQ(printPage, "print.html");
 }
 
 TEST_F(HelpKeyTest, ShiftF1AndOtherKeysAreLeftAlone)
