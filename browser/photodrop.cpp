@@ -146,9 +146,6 @@ TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::s
         } catch (const ERasterError& e) {
             result.Skipped.push_back(nameOf(file) + ": cannot be read (" + e.what() + ")");
             continue;
-        } catch (const EArchiverError& e) {
-            result.Skipped.push_back(nameOf(file) + ": cannot be stored (" + e.what() + ")");
-            continue;
         }
         // The page copy is made from the stored file; when that fails the
         // message was shown and the stored file goes again.
