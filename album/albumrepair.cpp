@@ -204,6 +204,52 @@ std::vector<std::string> strayFiles(TArchiver& archiver, const AlbumPaths& p, co
     return out;
 }
 
+// Albums written before stored names were kept to twelve characters hold
+// records whose IMAGE was cut by the table: "00000001.jpe" for the stored
+// file "00000001.jpeg". The files a missing IMAGE may be cut from: those in
+// the folder the name resolves to whose names begin with the recorded one
+// and go on with more letters of its extension.
+std::vector<std::string> uncutCandidates(TArchiver& archiver, const std::string& image)
+{
+    std::vector<std::string> out;
+    if (image.size() != TArchiver::MaxStoreNameLength || image.find('.') == std::string::npos)
+        return out;
+    const fs::path folder = fs::path(archiver.FullPath(1, image)).parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > image.size() && name.compare(0, image.size(), image) == 0 &&
+            name.find('.', image.size()) == std::string::npos && it->is_regular_file(ec))
+            out.push_back(it->path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The name a file found by uncutCandidates is stored under so that it fits
+// the table: its number and the short form of its extension. Empty, with
+// the reason in why, when there is none or the name is taken.
+std::string uncutName(const std::string& image, const std::string& candidate, std::string& why)
+{
+    std::string ext;
+    try {
+        ext = TArchiver::StoreExtension(candidate);
+    } catch (const std::exception& e) {
+        why = e.what();
+        return {};
+    }
+    const std::string name = image.substr(0, image.find('.')) + ext;
+    if (name.size() > TArchiver::MaxStoreNameLength) {
+        why = "the name " + name + " would not fit the table either";
+        return {};
+    }
+    if (fs::exists(fs::path(candidate).parent_path() / name)) {
+        why = "the name " + name + " is taken by another file";
+        return {};
+    }
+    return name;
+}
+
 std::vector<RecordFacts> readRecords(TLedgerDataSet& t)
 {
     std::vector<RecordFacts> out;
@@ -291,8 +337,16 @@ TAlbumCheck CheckAlbum(const std::string& AlbumFile)
                     continue;
                 }
                 const std::string path = data.Archiver.FullPath(place, name);
-                if (!fileExists(path))
-                    problems.push_back(where + ": " + field + " " + name + " is missing (" + path + ")");
+                if (!fileExists(path)) {
+                    std::string problem = where + ": " + field + " " + name + " is missing (" + path + ")";
+                    if (place == 1) {
+                        const std::vector<std::string> whole = uncutCandidates(data.Archiver, name);
+                        if (whole.size() == 1)
+                            problem += "; its name was cut from " + fileNameOf(whole[0]) + ", which album repair "
+                                       "stores under a name that fits";
+                    }
+                    problems.push_back(problem);
+                }
                 if (const auto n = storeNumber(name))
                     (place == 1 ? maxImage : maxThumb) = std::max(place == 1 ? maxImage : maxThumb, *n);
             }
@@ -469,6 +523,54 @@ TAlbumRepairResult RepairAlbum(const std::string& AlbumFile, const TAlbumRepairO
             orphan = "THUMB \"" + r.thumb + "\" is not a stored file's name";
         else if (!fileExists(data.Archiver.FullPath(1, r.image)))
             orphan = "its Images file " + data.Archiver.FullPath(1, r.image) + " is missing";
+        if (!orphan.empty() && TArchiver::IsValidStoreName(r.image) && TArchiver::IsValidStoreName(r.thumb)) {
+            // A name the table cut: the file it was cut from gets a name that
+            // fits and the record names it again. The new name is linked
+            // before the record is written and the old one taken off after,
+            // so that whatever stops the repair, the record's file is there
+            // under one of its names.
+            const std::vector<std::string> whole = uncutCandidates(data.Archiver, r.image);
+            std::string why;
+            const std::string name = whole.size() == 1 ? uncutName(r.image, whole[0], why) : std::string();
+            if (!name.empty()) {
+                const std::string target = (fs::path(whole[0]).parent_path() / name).string();
+                std::error_code ec;
+                fs::create_hard_link(whole[0], target, ec);
+                if (ec) { // a filesystem without hard links
+                    ec.clear();
+                    fs::copy_file(whole[0], target, ec);
+                    if (ec) {
+                        std::error_code ignored;
+                        fs::remove(target, ignored);
+                    }
+                }
+                if (ec) {
+                    why = "it could not be linked under " + name + ": " + ec.message();
+                } else {
+                    try {
+                        backUpOnce();
+                        t.SetRecNo(r.recNo);
+                        t.Edit();
+                        t.FieldByName("IMAGE").SetAsString(name);
+                        t.Post();
+                    } catch (...) {
+                        fs::remove(target, ec);
+                        throw;
+                    }
+                    fs::remove(whole[0], ec);
+                    result.Done.push_back("renamed " + whole[0] + " to " + name + " and wrote that name into " +
+                                          describe(r) + ", whose name the table had cut to " +
+                                          std::to_string(TArchiver::MaxStoreNameLength) + " characters");
+                    r.image = name;
+                    orphan.clear();
+                }
+            } else if (whole.size() > 1) {
+                why = std::to_string(whole.size()) + " files begin with its name, so which one it was is not known";
+            }
+            if (!why.empty())
+                orphan += " (" + fileNameOf(whole.front()) + (whole.size() > 1 ? " and others" : "") +
+                          " may be its file: " + why + ")";
+        }
         if (!orphan.empty()) {
             if (Options.DropOrphans) {
                 backUpOnce();

@@ -19,6 +19,12 @@
 //   * rebuilds PAGES.NDX when it is missing or damaged;
 //   * makes a missing page copy, or one that is no whole BMP file, anew
 //     from its Images file;
+//   * gives a record whose IMAGE the table cut to twelve characters (older
+//     albums stored "00000001.jpeg" and recorded "00000001.jpe") its file
+//     back: when exactly one file in the name's folder begins with the
+//     recorded name and has a longer extension, that file is renamed to
+//     the name it would be stored under now ("00000001.jpg") and the record
+//     names it;
 //   * reports a record whose Images file is missing or whose store name is
 //     unsafe, and deletes it only when asked (DropOrphans);
 //   * moves every counter ahead of the numbers in use (records and files);

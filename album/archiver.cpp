@@ -244,17 +244,46 @@ std::string TArchiver::NextNumber(int Place, const std::string& CounterFile)
     return text;
 }
 
+std::string TArchiver::StoreExtension(const std::string& Source)
+{
+    const std::string ext = Source.empty() ? std::string() : extensionOf(Source);
+    if (ext.size() <= 4)
+        return ext;
+    std::string lower = ext;
+    bool capitals = true;
+    for (char& c : lower) {
+        if (c >= 'a' && c <= 'z')
+            capitals = false;
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    static const std::pair<const char*, const char*> shortForms[] = {
+        {".jpeg", ".jpg"}, {".tiff", ".tif"}, {".targa", ".tga"},
+        {".heic", ".hif"}, {".heif", ".hif"}, {".webp", ".wbp"},
+    };
+    for (const auto& [longForm, shortForm] : shortForms)
+        if (lower == longForm)
+            return capitals ? upperCaseText(shortForm) : std::string(shortForm);
+    throw EArchiverError(fileNameOf(Source) + " cannot be stored in the album: its extension " + ext +
+                         " is longer than three letters and has no shorter form.");
+}
+
 std::string TArchiver::StoreFile(int Place, const std::string& Source)
 {
+    const std::string ext = StoreExtension(Source);
     std::string drive, dir;
     GetPlace(Place, drive, dir);
     if (drive.empty())
         return {};
     const std::string n = NextNumber(Place, Name + ".cnt");
+    if (n.size() > 8)
+        throw EArchiverError("The album's store " + resolvePath(drive + dir) +
+                             " has used up its numbers: the next one, " + n +
+                             ", makes a name longer than the album's table holds.");
     const std::string bucket = resolvePath(drive + dir + BucketOf(n));
     if (!directoryExists(bucket) && mkdir(bucket.c_str(), 0777) != 0)
         Dialogs::instance().message(MessageType::Warning, "Unable to create directory " + bucket, ButtonOk);
-    const std::string full = bucket + "/" + n + (Source.empty() ? std::string() : extensionOf(Source));
+    const std::string full = bucket + "/" + n + ext;
     if (!Source.empty()) {
         std::error_code ec;
         std::filesystem::copy_file(Source, full, std::filesystem::copy_options::overwrite_existing, ec);

@@ -15,8 +15,12 @@
 //     after Cancel the place has no folder, StoreFile gives an empty name and
 //     FullPath an empty path.
 //
-// Store names: the counter's number in eight digits (more once it needs more),
-// then the source file's extension with its dot, as written: "00000123.JPG".
+// Store names: the counter's number in eight digits, then the source file's
+// extension with its dot as StoreExtension gives it: "00000123.JPG". Such a
+// name fills at most the twelve characters of the album table's IMAGE and
+// THUMB fields; a longer one would be cut there and its record would name a
+// file that does not exist. So a counter beyond 99999999 is refused, not
+// written with more digits.
 // A file lies in the bucket folder named after the first six digits and "xx"
 // ("000001xx"), or, for stores made without buckets, directly in the place.
 // Names read from an album's table are untrusted: a name with a path
@@ -75,8 +79,28 @@ public:
     std::string NextNumber(int Place, const std::string& CounterFile);
 
     // Copies Source into the place under a new store name and returns the
-    // name; with an empty Source only allocates the name (and its bucket).
+    // name; with an empty Source only allocates the name (and its bucket),
+    // to which the caller adds an extension of at most three letters.
+    // Raises EArchiverError, before drawing a number, for a source whose
+    // extension has no stored form, and, with nothing copied, when the
+    // counter has passed eight digits.
     std::string StoreFile(int Place, const std::string& Source);
+
+    // The extension (with its dot) a stored copy of Source gets: one of at
+    // most three letters, so that the name fits the table. The long forms
+    // get their short ones, in the source's case (capitals when the source's
+    // extension has no small letter, small letters otherwise):
+    //   .jpeg -> .jpg   .tiff -> .tif   .targa -> .tga
+    //   .heic, .heif -> .hif (the HEIF extension cameras write)
+    //   .webp -> .wbp
+    // "IMG_1.JPEG" gives ".JPG", "a.Tiff" ".tif". Extensions of three
+    // letters or fewer stay as written, and a source without one gives "".
+    // Any other longer extension raises EArchiverError: no name that fits
+    // would say what the file holds. The image readers know every short form.
+    static std::string StoreExtension(const std::string& Source);
+
+    // The longest store name the album table holds.
+    static constexpr size_t MaxStoreNameLength = 12;
 
     // Full path of a stored file (not tested for existence); empty when the
     // place has no folder. An empty name (a caption not stored yet, a page

@@ -83,7 +83,8 @@ TRasterFileFormat readerForFile(const std::string& fileName)
         {".icb", TRasterFileFormat::Targa}, {".vst", TRasterFileFormat::Targa}, {".win", TRasterFileFormat::Targa},
         {".pxm", TRasterFileFormat::PortablePixmap}, {".ppm", TRasterFileFormat::PortablePixmap},
         {".pgm", TRasterFileFormat::PortablePixmap}, {".pbm", TRasterFileFormat::PortablePixmap},
-        {".webp", TRasterFileFormat::WebP}, {".heic", TRasterFileFormat::HEIF}, {".heif", TRasterFileFormat::HEIF},
+        {".webp", TRasterFileFormat::WebP}, {".wbp", TRasterFileFormat::WebP},
+        {".heic", TRasterFileFormat::HEIF}, {".heif", TRasterFileFormat::HEIF}, {".hif", TRasterFileFormat::HEIF},
     };
     return lookUp(table, lowerExtension(fileName));
 }
@@ -100,7 +101,7 @@ TRasterFileFormat writerForFile(const std::string& fileName)
         {".tga", TRasterFileFormat::Targa},
         {".pxm", TRasterFileFormat::PortablePixmap}, {".pbm", TRasterFileFormat::PortablePixmap},
         {".pgm", TRasterFileFormat::PortablePixmap}, {".ppm", TRasterFileFormat::PortablePixmap},
-        {".webp", TRasterFileFormat::WebP},
+        {".webp", TRasterFileFormat::WebP}, {".wbp", TRasterFileFormat::WebP},
     };
     return lookUp(table, lowerExtension(fileName));
 }

@@ -8,9 +8,12 @@
 //            .cur cursor  .ico icon    .wmf .emf metafile (refused, see below)
 //            .tga .targa .vda .icb .vst .win Targa
 //            .pxm .ppm .pgm .pbm portable pixmap family
-//            .webp WebP (libwebp)      .heic .heif HEIF (libheif)
+//            .webp .wbp WebP (libwebp) .heic .heif .hif HEIF (libheif)
 //   writing: .jpg .jpeg .pcx .gif .tif .tiff .png .bmp .tga .pxm .pbm .pgm .ppm
-//            .webp (lossy at JPEGQuality)
+//            .webp .wbp (lossy at JPEGQuality)
+//
+// (".wbp" and ".hif" are the three-letter forms under which an album stores
+// WebP and HEIF photos.)
 //
 // Any other extension (".jpe", ".targa" and ".dib" when writing) sets Failed
 // and touches neither the target nor the disk. A file that cannot be opened

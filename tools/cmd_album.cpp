@@ -191,7 +191,14 @@ int add(const std::vector<std::string>& args)
     session.ShowPageRecord(session.CurrentPage);
     int failed = 0;
     for (size_t i = 3; i < args.size(); ++i) {
-        const std::string image = s.data.Archiver.StoreFile(1, args[i]);
+        std::string image;
+        try {
+            image = s.data.Archiver.StoreFile(1, args[i]);
+        } catch (const EArchiverError& e) {
+            std::cerr << "folivo-cli album add: " << e.what() << "\n";
+            ++failed;
+            continue;
+        }
         const int h = session.AddToPage(image, int(i - 3));
         if (h == -1) {
             // Nothing refers to the copy of a file that could not be placed.

@@ -16,10 +16,13 @@ const char* const RepairUsage =
     "  repair ALBUM.fvb [--drop-orphans]\n"
     "                      mend what check finds where that needs no guessing: the table's\n"
     "                      record count, the index, missing or damaged page copies, counters\n"
-    "                      behind the numbers in use; records whose photo is missing or whose\n"
-    "                      store name is unsafe are reported (deleted with --drop-orphans);\n"
-    "                      stray files are listed, never deleted. album.dbf and PAGES.NDX are\n"
-    "                      copied to *.bak beside them before the first change\n";
+    "                      behind the numbers in use, photo names the table cut to 12\n"
+    "                      characters (\"00000001.jpe\" for the file 00000001.jpeg: the\n"
+    "                      file is renamed to a name that fits); records whose photo is\n"
+    "                      missing or whose store name is unsafe are reported (deleted with\n"
+    "                      --drop-orphans); stray files are listed, never deleted. album.dbf\n"
+    "                      and PAGES.NDX are copied to *.bak beside them before the first\n"
+    "                      change\n";
 
 int repair(const std::vector<std::string>& args)
 {

@@ -1,6 +1,7 @@
 #include "output/render/htmlexport.h"
 
 #include "album/pagecopy.h"
+#include "imaging/rasterio.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -166,6 +167,8 @@ std::string THtmlExport::PhotoCopyName(const std::string& StoreName)
     std::string F = lowerAscii(StoreName.substr(0, 99));
     if (CopyWrittenAsJpeg(F))
         F = F.substr(0, F.rfind('.')) + ".jpg";
+    else if (readerForFile(F) == TRasterFileFormat::WebP && extensionOf(F) != ".webp")
+        F = F.substr(0, F.rfind('.')) + ".webp"; // the stored short form is one browsers do not know
     return F;
 }
 

@@ -11,6 +11,8 @@
 //   page picture  PageImageRoot + n + ".jpg"       pageimage1.jpg
 //   page file     PageFileRoot + n + ".htm"        page1.htm
 //   photo copy    the store name lower-cased       00000012.jpg
+//                 (a HEIF photo's copy is a JPEG ending in ".jpg", a WebP
+//                 photo stored as ".wbp" gets ".webp")
 //   photo page    ZoomedPageName + the copy's name up to its first "." + ".htm"
 //                                                  zoom00000012.htm
 // Every HTML line ends in CR LF. The lines are fixed, byte for byte, because

@@ -1,4 +1,5 @@
 #include "album/archiver.h"
+#include "imaging/rasterio.h"
 #include "platform/dialogs.h"
 #include "platform/osfile.h"
 #include "platform/paths.h"
@@ -77,10 +78,60 @@ TEST_F(ArchiverTest, CounterFilesAreFoundWithoutRegardToCase)
     EXPECT_EQ(counterValue(images + "IMAGEPK.CNT"), 43);
 }
 
+// A nine-digit store name no longer fits the table's twelve characters: it
+// is refused with nothing copied, for photos and for allocated names alike.
 TEST_F(ArchiverTest, NumbersBeyondEightDigits)
 {
-    dir.write("Holiday/Images/Archiver.cnt", std::string("\x00\xe1\xf5\x05", 4)); // 100000000
-    EXPECT_EQ(store.NextNumber(1, "Archiver.cnt"), "100000000");
+    dir.write("Holiday/Images/Archiver.cnt", std::string("\xff\xe0\xf5\x05", 4)); // 99999999
+    const std::string photo = dir.write("photos/last.jpg", "jpeg bytes");
+    EXPECT_EQ(store.StoreFile(1, photo), "99999999.jpg") << "the last number that fits";
+    for (const std::string& source : {photo, std::string()}) {
+        try {
+            store.StoreFile(1, source);
+            ADD_FAILURE() << "a nine-digit name was handed out for \"" << source << "\"";
+        } catch (const EArchiverError& e) {
+            EXPECT_NE(std::string(e.what()).find("has used up its numbers"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_FALSE(directoryExists(images + "100000xx")) << "nothing made for the refused numbers";
+    EXPECT_EQ(dialogs.messages().size(), 0u);
+    // The record-key counter has no names to fit and goes on.
+    dir.write("Holiday/Images/ImagePK.cnt", std::string("\x00\xe1\xf5\x05", 4)); // 100000000
+    EXPECT_EQ(store.NextNumber(1, "ImagePK.cnt"), "100000000");
+}
+
+// Long extensions get a short form, so that the name fits the table; the
+// letter case follows the source's.
+TEST_F(ArchiverTest, StoredExtensionsFitTheTable)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"a.jpeg", ".jpg"}, {"A.JPEG", ".JPG"}, {"a.Jpeg", ".jpg"},  {"b.tiff", ".tif"}, {"B.TIFF", ".TIF"},
+        {"c.webp", ".wbp"}, {"C.WEBP", ".WBP"}, {"d.heic", ".hif"},  {"D.HEIC", ".HIF"}, {"e.heif", ".hif"},
+        {"f.targa", ".tga"}, {"g.JPG", ".JPG"}, {"h.jpe", ".jpe"},   {"i.txt", ".txt"},  {"noextension", ""},
+        {"dir.d/noextension", ""}, {"j.x", ".x"},
+    };
+    for (const auto& [source, ext] : rows)
+        EXPECT_EQ(TArchiver::StoreExtension("/photos/" + std::string(source)), ext) << source;
+    for (const char* unknown : {"k.jfif", "l.jpeg2", "m.photo"})
+        EXPECT_THROW(TArchiver::StoreExtension(unknown), EArchiverError) << unknown;
+
+    // The copy lies under the name the record gets, and the image readers
+    // know every short form.
+    const std::string photo = dir.write("photos/IMG_0002.JPEG", "jpeg bytes");
+    EXPECT_EQ(store.StoreFile(1, photo), "00000001.JPG");
+    EXPECT_EQ(readFileBytes(images + "000000xx/00000001.JPG"), "jpeg bytes");
+    const std::pair<const char*, TRasterFileFormat> readers[] = {
+        {"1.JPG", TRasterFileFormat::JPEG}, {"1.tif", TRasterFileFormat::TIFF}, {"1.WBP", TRasterFileFormat::WebP},
+        {"1.hif", TRasterFileFormat::HEIF}, {"1.tga", TRasterFileFormat::Targa},
+    };
+    for (const auto& [name, format] : readers)
+        EXPECT_EQ(readerForFile(name), format) << name;
+    EXPECT_EQ(writerForFile("1.wbp"), TRasterFileFormat::WebP);
+
+    // A file that cannot be stored uses up no number.
+    EXPECT_THROW(store.StoreFile(1, dir.write("photos/x.jfif", "?")), EArchiverError);
+    EXPECT_EQ(store.StoreFile(2, ""), "00000001");
+    EXPECT_EQ(store.StoreFile(1, ""), "00000002");
 }
 
 TEST_F(ArchiverTest, DamagedCountersAreRefusedNotRestarted)

@@ -274,6 +274,81 @@ TEST_F(AlbumCliTest, AddRefusesWhatItCannotPlace)
     EXPECT_EQ(cli("check " + shellQuote(albumFile)).status, 0);
 }
 
+// Photos whose extensions are longer than three letters are stored under
+// names that fit the table's twelve characters, and the album made of them
+// is sound: checked, shown, exported and printed, and read by other tools.
+TEST_F(AlbumCliTest, LongExtensionsAreStoredUnderNamesThatFit)
+{
+    const std::string sources[] = {"a.jpeg", "b.JPEG", "c.tiff", "d.webp", "e.heic"};
+    std::string args;
+    for (const std::string& name : sources) {
+        ASSERT_EQ(runTool("convert -size 160x120 gradient:red-blue " + shellQuote(dir.file(name))).status, 0) << name;
+        args += " " + shellQuote(dir.file(name));
+    }
+    ToolResult r = cli("add " + shellQuote(albumFile) + " --page 1" + args);
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    // The names as another reader of the table sees them, each naming its file.
+    const std::string names[] = {"00000001.jpg", "00000002.JPG", "00000003.tif", "00000004.wbp", "00000005.hif"};
+    const std::string d = dir.file("Trip: 2026/");
+    r = runTool("dbf_dump --fields IMAGE " + shellQuote(d + "Database/album.dbf") + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string expected = "16777215\n";
+    for (const std::string& name : names) {
+        expected += name + "\n";
+        EXPECT_TRUE(fileExists(d + "Images/000000xx/" + name)) << name;
+    }
+    EXPECT_EQ(r.out, expected);
+    r = cli("check " + shellQuote(albumFile));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("stray"), std::string::npos) << r.out;
+    // Each page copy was made from its stored photo.
+    for (int n = 1; n <= 5; ++n) {
+        r = runTool("identify -format '%wx%h' " + shellQuote(d + "Thumbs/000000xx/0000000" + std::to_string(n) + ".bmp"));
+        EXPECT_EQ(r.out, "240x180") << n;
+    }
+
+    r = runTool(std::string(FOLIVO_CLI) + " album export-html " + shellQuote(albumFile) + " --out " +
+                shellQuote(dir.file("site")) + " --photos 50 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Copies under names browsers know, in the format they name, read by other tools.
+    const std::pair<const char*, const char*> copies[] = {
+        {"00000001.jpg", "JPEG"}, {"00000002.jpg", "JPEG"}, {"00000003.tif", "TIFF"},
+        {"00000004.webp", "WEBP"}, {"00000005.jpg", "JPEG"},
+    };
+    for (const auto& [copy, format] : copies) {
+        const std::string path = dir.file("site/" + std::string(copy));
+        r = runTool("identify -format '%m %wx%h' " + shellQuote(path) + " 2>&1");
+        EXPECT_EQ(r.out, std::string(format) + " 80x60") << copy;
+        if (std::string(format) == "JPEG")
+            EXPECT_EQ(runTool("djpeg " + shellQuote(path) + " >/dev/null 2>&1").status, 0) << copy;
+        const std::string zoom = readFileBytes(dir.file("site/zoom" + std::string(copy).substr(0, 8) + ".htm"));
+        EXPECT_NE(zoom.find("SRC=\"" + std::string(copy) + "\""), std::string::npos) << "the photo page shows " << copy;
+    }
+
+    r = runTool(std::string(FOLIVO_CLI) + " album print-pdf " + shellQuote(albumFile) + " --out " +
+                shellQuote(dir.file("album.pdf")) + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = runTool("pdfimages -list " + shellQuote(dir.file("album.pdf")) + " | tail -n +3 | awk '{print $4 \"x\" $5}'");
+    EXPECT_EQ(r.out, "160x120\n160x120\n160x120\n160x120\n160x120\n") << "every photo printed at full size";
+}
+
+// A source whose long extension has no short form is refused with a clear
+// message; the other files of the command are still added.
+TEST_F(AlbumCliTest, AddRefusesAnExtensionWithoutAShortForm)
+{
+    const std::string odd = dir.file("odd.jfif"), good = dir.file("good.jpg");
+    ASSERT_EQ(runTool("convert -size 80x60 gradient:red-blue jpg:" + shellQuote(odd)).status, 0);
+    ASSERT_EQ(runTool("convert -size 80x60 gradient:red-blue " + shellQuote(good)).status, 0);
+    const ToolResult r = cli("add " + shellQuote(albumFile) + " --page 1 " + shellQuote(odd) + " " + shellQuote(good));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("odd.jfif cannot be stored in the album: its extension .jfif is longer than three letters"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Images/00000001.jpg"), std::string::npos) << r.out;
+    EXPECT_EQ(cli("check " + shellQuote(albumFile)).status, 0);
+}
+
 TEST_F(AlbumCliTest, ReindexRemovesDeletedRecords)
 {
     {

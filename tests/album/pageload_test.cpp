@@ -165,6 +165,30 @@ TEST_F(PageLoadTest, MissingCopiesAreMadeAnewAndABrokenPhotoIsLeftOff)
     EXPECT_EQ(objectRecords(1).size(), 3u) << "its record stays";
 }
 
+// Photos stored from files with long extensions load under their stored
+// names: their page copies are made anew from them when missing.
+TEST_F(PageLoadTest, PhotosStoredUnderShortExtensionsLoad)
+{
+    const std::pair<const char*, const char*> photos[] = {
+        {"a.jpeg", "jpeg"}, {"b.TIFF", "tiff"}, {"c.webp", "webp"}, {"d.HEIC", "heic"}, {"e.heif", "heic"}};
+    for (const auto& [name, format] : photos) {
+        const std::string source = dir.file(name);
+        ASSERT_EQ(runTool("convert -size 320x240 gradient:red-blue " + std::string(format) + ":" + shellQuote(source))
+                      .status,
+                  0)
+            << name;
+        ASSERT_NE(session.AddToPage(data.Archiver.StoreFile(1, source), 0), -1) << name;
+    }
+    session.WriteLayoutExecute();
+    for (const StoredRecord& r : objectRecords(1))
+        ASSERT_EQ(std::remove(thumbPath(r.thumb).c_str()), 0);
+    session.LoadPage(1);
+    EXPECT_EQ(session.Layer().ObjectCount(), 5);
+    for (const StoredRecord& r : objectRecords(1))
+        EXPECT_EQ(bitmapSize(thumbPath(r.thumb)), (std::pair<int, int>{240, 180})) << r.image;
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
 // A caption is rendered at its natural size, cannot be resized with the
 // mouse, and when resized otherwise its rendering is stretched at the save.
 TEST_F(PageLoadTest, CaptionsArePlacedFromTheirRendering)

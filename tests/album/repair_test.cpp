@@ -241,6 +241,77 @@ TEST_F(RepairTest, OrphansAreReportedAndDeletedOnlyWhenAsked)
     expectRecordsKept(kept);
 }
 
+// Albums stored "00000001.jpeg" while the table kept "00000001.jpe": repair
+// gives such a file a name that fits and writes it into the record; with
+// more than one file to choose from it leaves the record alone.
+TEST_F(RepairTest, NamesCutByTheTableGetTheirFilesBack)
+{
+    struct Damage
+    {
+        size_t record;
+        std::string longExt, cutExt, mendedExt;
+    };
+    const Damage damages[] = {{1, ".jpeg", ".jpe", ".jpg"}, {2, ".JPEG", ".JPE", ".JPG"}, {5, ".tiff", ".tif", ".tif"}};
+    std::vector<StoredRecord> want = before;
+    std::string photoBytes[3];
+    for (size_t i = 0; i < std::size(damages); ++i) {
+        const Damage& d = damages[i];
+        const StoredRecord& r = before[d.record];
+        const std::string path = data.Archiver.FullPath(1, r.image);
+        const std::string stem = r.image.substr(0, 8);
+        photoBytes[i] = readFileBytes(path);
+        fs::rename(path, fs::path(path).parent_path() / (stem + d.longExt));
+        const ToolResult edit = runTool(std::string(FOLIVO_CLI) + " table edit " + shellQuote(table) + " " +
+                                        std::to_string(d.record + 1) + " IMAGE=" + stem + d.cutExt + " --index " +
+                                        shellQuote(index) + " 2>&1");
+        ASSERT_EQ(edit.status, 0) << edit.out;
+        want[d.record].image = stem + d.mendedExt;
+    }
+    // The first one's page copy is gone too: it is made from the file found.
+    fs::remove(thumbPath(before[1].thumb));
+
+    ToolResult r = cli("check " + shellQuote(albumFile));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("IMAGE " + before[1].image.substr(0, 8) + ".jpe is missing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("its name was cut from " + before[1].image.substr(0, 8) + ".jpeg"), std::string::npos) << r.out;
+
+    r = repairExpectingSound();
+    for (const Damage& d : damages) {
+        const std::string stem = before[d.record].image.substr(0, 8);
+        EXPECT_NE(r.out.find("repaired: renamed " +
+                             (fs::path(data.Archiver.FullPath(1, before[d.record].image)).parent_path() /
+                              (stem + d.longExt))
+                                 .string() +
+                             " to " + stem + d.mendedExt),
+                  std::string::npos)
+            << r.out;
+    }
+    EXPECT_NE(r.out.find("made the page copy " + thumbPath(before[1].thumb)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("stray"), std::string::npos) << "no file left under its long name\n" << r.out;
+    expectRecordsKept(want);
+    for (size_t i = 0; i < std::size(damages); ++i)
+        EXPECT_EQ(readFileBytes(data.Archiver.FullPath(1, want[damages[i].record].image)), photoBytes[i]);
+
+    // Two files the cut name may come from: which is not known.
+    const StoredRecord& other = before[3];
+    const std::string path = data.Archiver.FullPath(1, other.image), stem = other.image.substr(0, 8);
+    const fs::path folder = fs::path(path).parent_path();
+    fs::rename(path, folder / (stem + ".heic"));
+    writeBytes((folder / (stem + ".heif")).string(), "another");
+    ASSERT_EQ(runTool(std::string(FOLIVO_CLI) + " table edit " + shellQuote(table) + " 4 IMAGE=" + stem + ".hei --index " +
+                      shellQuote(index) + " 2>&1")
+                  .status,
+              0);
+    const std::vector<StoredRecord> ambiguous = records();
+    r = cli("repair " + shellQuote(albumFile));
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("left alone: record 4 (PK " + std::to_string(other.pk)), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 files begin with its name"), std::string::npos) << r.out;
+    expectRecordsKept(ambiguous);
+    EXPECT_TRUE(fileExists((folder / (stem + ".heic")).string()));
+    EXPECT_EQ(readFileBytes((folder / (stem + ".heif")).string()), "another");
+}
+
 TEST_F(RepairTest, StrayFilesAreListedNeverDeletedAndASoundAlbumIsLeftAlone)
 {
     const std::string stray = fs::path(data.Archiver.FullPath(1, before[1].image)).parent_path().string() + "/notes.txt";

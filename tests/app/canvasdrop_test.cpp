@@ -234,6 +234,37 @@ TEST_F(CanvasDropTest, AStoreErrorIsReportedAndLeavesNothingBehind)
     EXPECT_TRUE(storedFiles(apThumbs).empty()) << "nor its page copy";
 }
 
+// Photos with long extensions are stored under names that fit the table
+// and show; a store whose numbers are used up stops the drop with its error.
+TEST_F(CanvasDropTest, LongExtensionsAreStoredUnderNamesThatFit)
+{
+    const std::string sources[] = {files.file("harbour.jpeg"), files.file("phone.HEIC"), files.file("web.webp")};
+    for (const std::string& f : sources)
+        ASSERT_EQ(runTool("convert " + shellQuote(dataFile("exif/ljt_testorig.jpg")) + " " + shellQuote(f)).status, 0);
+    EXPECT_TRUE(drop({sources[0], sources[1], sources[2]}, 30, 30));
+    EXPECT_EQ(status(), "Added 3 photos");
+    const auto recs = records();
+    ASSERT_EQ(recs.size(), 3u);
+    const std::string names[] = {"00000001.jpg", "00000002.HIF", "00000003.wbp"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(recs[i].second, names[i]);
+        const std::string stored = main->Session.Data().Archiver.FullPath(1, recs[i].second);
+        EXPECT_EQ(runTool("identify -format '%w %h' " + shellQuote(stored)).out, "227 149") << names[i];
+    }
+
+    files.write("last/Archiver.cnt", std::string("\xff\xe0\xf5\x05", 4)); // 99999999
+    ASSERT_EQ(runTool("cp " + shellQuote(files.file("last/Archiver.cnt")) + " " +
+                      shellQuote(main->Album->GetPath(apImages) + "Archiver.cnt"))
+                  .status,
+              0);
+    drop({sources[0], sources[0]}, 60, 60);
+    EXPECT_EQ(records().size(), 4u);
+    EXPECT_EQ(records()[3].second, "99999999.jpg") << "the last number that fits";
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_NE(dialogs.messages()[0].find("has used up its numbers"), std::string::npos) << dialogs.messages()[0];
+    EXPECT_EQ(storedFiles().size(), 4u) << "nothing stored for the refused photo";
+}
+
 TEST(DroppedPhotosMessage, TellsWhatWasAddedAndNamesAFewOfTheFilesLeftOut)
 {
     struct Row { TDroppedPhotos result; const char* text; };

@@ -746,8 +746,20 @@ TEST_F(BrowserTest, WebPAndHeicPhotosAreListedShownAndAdded)
     EXPECT_EQ(w->RasterView1->Bitmap().width(), 320);
     w->BitBtn2->click();
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].first, "00000001.HEIC");
+    clickCell(1);
+    w->BitBtn2->click();
+    // Stored under names that fit the table's twelve characters, in the
+    // source's case, and read back under them.
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].first, "00000001.HIF");
+    EXPECT_EQ(added[1].first, "00000002.wbp");
     EXPECT_EQ(stored(added[0].first).width(), 320) << "the stored copy reads back";
+    EXPECT_EQ(stored(added[1].first).width(), 320);
+
+    // The edit mode opens a photo stored under the short form.
+    ScopedModalHandler accept([](QDialog*) { return int(QDialog::Accepted); });
+    w->EditPhoto(store.FullPath(1, added[0].first));
+    EXPECT_EQ(w->RasterView1->Bitmap().width(), 320);
 }
 
 TEST_F(BrowserTest, EditModeShowsOneStoredPhotoWithoutTheFolderPanel)

@@ -252,15 +252,19 @@ namespace {
 
 TEST_F(HtmlExportTest, HeicPhotosAreCopiedAsJpeg)
 {
-    // The album table's IMAGE field holds 12 characters, so a ".heic" store
-    // name does not reach a page record yet; the copy is made from the store.
+    // A HEIC photo is stored as ".hif" (the name fits the table); its copy
+    // is a JPEG, and a WebP photo stored as ".wbp" gets a ".webp" copy.
     const std::string heic = dir.file("photo.heic");
     ASSERT_EQ(runTool("convert " + shellQuote(testDataDir() + "/output/a.jpg") + " " + shellQuote(heic)).status, 0);
     const std::string stored = data.Archiver.StoreFile(1, heic);
-    ASSERT_EQ(stored, "00000005.heic");
-    EXPECT_EQ(THtmlExport::PhotoCopyName("00000005.HEIC"), "00000005.jpg");
-    EXPECT_EQ(THtmlExport::PhotoCopyName("00000006.HEIF"), "00000006.jpg");
-    EXPECT_EQ(THtmlExport::PhotoCopyName("00000007.WEBP"), "00000007.webp");
+    ASSERT_EQ(stored, "00000005.hif");
+    const std::pair<const char*, const char*> names[] = {
+        {"00000005.HEIC", "00000005.jpg"}, {"00000006.HEIF", "00000006.jpg"}, {"00000007.WEBP", "00000007.webp"},
+        {"00000008.HIF", "00000008.jpg"},  {"00000009.wbp", "00000009.webp"}, {"00000010.TIF", "00000010.tif"},
+        {"00000011.jpe", "00000011.jpe"},
+    };
+    for (const auto& [store, copy] : names)
+        EXPECT_EQ(THtmlExport::PhotoCopyName(store), copy) << store;
     TPageRenderer r(data);
     int w = 0, h = 0;
     ASSERT_TRUE(r.ResampleImage(stored, dir.file("00000005.jpg"), 50, w, h));
