@@ -32,21 +32,9 @@
 namespace {
 
 // The windows, showing a new album "Holiday".
-class AlbumWindowTest : public FormsTest
+class AlbumWindowTest : public AlbumFormsTest
 {
 protected:
-    void SetUp() override
-    {
-        FormsTest::SetUp();
-        main->FirstActivation = false; // no welcome chooser
-        canvas = main->RasterVect1;
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        dialogs.answerFile(albums.file("Holiday.fvb"));
-        main->action("NewAlbum")->trigger();
-        ASSERT_TRUE(main->AlbumOpen) << (dialogs.messages().empty() ? "" : dialogs.messages()[0]);
-    }
-
     // A 1600 x 1200 photo stored in the album, as the browser's Add stores it.
     std::string storePhoto()
     {
@@ -63,8 +51,6 @@ protected:
         return dm1->Archiver.StoreFile(1, file);
     }
 
-    QPoint at(int x, int y) const { return QPoint(canvas->BitmapToScreenX(x), canvas->BitmapToScreenY(y)); }
-
     void drag(QPoint from, QPoint to)
     {
         QWidget* vp = canvas->viewport();
@@ -74,27 +60,7 @@ protected:
         QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
     }
 
-    // The object records of a page: key to (left, top, width, height) in mm.
-    std::map<long long, std::array<double, 4>> objectRecords(int page)
-    {
-        TAlbumData reader;
-        reader.OpenAlbumTable(main->Album->GetPath(apDataBase));
-        TLedgerDataSet& t = reader.tb_Images;
-        std::map<long long, std::array<double, 4>> out;
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName("PAGE").AsInteger() == page)
-                out[t.FieldByName("PK").AsInteger()] = {t.FieldByName("LEFT").AsFloat(), t.FieldByName("TOP").AsFloat(),
-                                                        t.FieldByName("WIDTH").AsFloat(),
-                                                        t.FieldByName("HEIGHT").AsFloat()};
-        return out;
-    }
-
-    std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
-
     std::string thumbOf(int h) { return dm1->Archiver.FullPath(2, main->Session.MoreInfo(h)->Thumb); }
-
-    TempDir albums;
-    TfvRSVect* canvas = nullptr;
 };
 
 TEST_F(AlbumWindowTest, PhotosPlacedDraggedResizedSavedAndShownAgain)
