@@ -293,6 +293,8 @@ TAlbumCheck CheckAlbum(const std::string& AlbumFile)
                 const std::string path = data.Archiver.FullPath(place, name);
                 if (!fileExists(path))
                     problems.push_back(where + ": " + field + " " + name + " is missing (" + path + ")");
+                else if (place == 2 && pageCopyDamaged(path))
+                    problems.push_back(where + ": THUMB " + name + " is cut short or no BMP file (" + path + ")");
                 if (const auto n = storeNumber(name))
                     (place == 1 ? maxImage : maxThumb) = std::max(place == 1 ? maxImage : maxThumb, *n);
             }

@@ -46,12 +46,13 @@ protected:
         ToolResult r = cli("check " + shellQuote(albumFile));
         if (r.status != 0) {
             // Only what a write cut short can leave: the index, the table's
-            // record count or its last record.
+            // record count or its last record, or a page copy.
             for (size_t at = r.out.find("problem: "); at != std::string::npos; at = r.out.find("problem: ", at + 1)) {
                 const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
                 const bool expected = line.compare(0, 19, "problem: PAGES.NDX:") == 0 ||
                                       line.find("album.dbf: the header counts") != std::string::npos ||
-                                      line.find("album.dbf: ends in a record written only in part") != std::string::npos;
+                                      line.find("album.dbf: ends in a record written only in part") != std::string::npos ||
+                                      line.find(" is cut short or no BMP file (") != std::string::npos;
                 EXPECT_TRUE(expected) << line;
             }
             ++repaired;
