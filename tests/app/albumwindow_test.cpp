@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <array>
 #include <map>
@@ -277,6 +278,38 @@ TEST_F(AlbumWindowTest, FullScreenOnABluePage)
     EXPECT_EQ(canvas->Background(), 0xFFFFFFu);
     EXPECT_EQ(canvas->BackgroundStyle(), rsbsChessboard);
     EXPECT_EQ(canvas->Zoom(), 100.0);
+}
+
+} // namespace
+
+namespace {
+
+// Show Data Table opens its window over the middle of the main window,
+// wherever that stands, and never partly off the screen.
+TEST_F(AlbumWindowTest, TheDataTableOpensCentredOnTheMainWindow)
+{
+    main->showNormal();
+    const QRect screen = main->screen()->availableGeometry();
+    const QSize size(screen.width() - 120, screen.height() - 100);
+    ASSERT_GT(size.width(), dm1->width());
+    struct Case
+    {
+        QPoint topLeft;
+        bool centred; // false: the main window stands partly off the screen
+    };
+    for (const Case& c : {Case{screen.topLeft() + QPoint(10, 10), true}, Case{screen.topLeft() + QPoint(110, 90), true},
+                          Case{screen.topRight() - QPoint(200, -40), false}}) {
+        SCOPED_TRACE("main window at " + std::to_string(c.topLeft.x()) + "," + std::to_string(c.topLeft.y()));
+        main->setGeometry(QRect(c.topLeft, size));
+        QCoreApplication::processEvents();
+        main->action("Showtable")->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dm1));
+        const QPoint off = dm1->frameGeometry().center() - main->frameGeometry().center();
+        if (c.centred)
+            EXPECT_LE(off.manhattanLength(), 2) << "off by " << off.x() << "," << off.y();
+        EXPECT_TRUE(screen.contains(dm1->frameGeometry())) << "wholly on the screen";
+        dm1->close();
+    }
 }
 
 } // namespace
