@@ -110,35 +110,52 @@ TEST_F(SafetyTest, AProcessKilledInTheMiddleLeavesASoundAlbum)
     std::cout << "[          ] the album needed a repair after " << repaired << " of 24 kills\n";
 }
 
-// Deleting a page renumbers the later pages record by record. Stopped midway
-// (here by a page record another Folivo holds, as it may be by a kill), it
-// must not leave two page records under one number, whatever the order the
-// page records stand in the table.
-TEST_F(SafetyTest, APageDeleteStoppedMidwayLeavesNoPageTwice)
+// Inserting or deleting a page renumbers the later pages record by record.
+// Stopped midway (here by a page record another Folivo holds, as it may be by
+// a kill), it must not leave two page records under one number, whatever the
+// order the page records stand in the table.
+class PageRenumberTest : public SafetyTest
 {
-    for (int page : {5, 4}) {
-        session.GotoPage(page);
-        session.AddToPage(storePhoto(400, 300), 0);
-        session.WriteLayoutExecute();
+protected:
+    void stopMidway(void (TAlbumSession::*command)(), int lockedPage)
+    {
+        for (int page : {5, 4}) {
+            session.GotoPage(page);
+            session.AddToPage(storePhoto(400, 300), 0);
+            session.WriteLayoutExecute();
+        }
+        std::vector<long long> pageRecords;
+        for (const StoredRecord& r : records())
+            if (r.page > PageRecordOffset + 3)
+                pageRecords.push_back(r.page - PageRecordOffset);
+        ASSERT_EQ(pageRecords, (std::vector<long long>{5, 4})) << "page 5's page record stands first";
+        session.GotoPage(3);
+
+        ChildProcess holder(FOLIVO_SESSIONTOOL, {albumFile});
+        holder.send("lock-page " + std::to_string(lockedPage));
+        ASSERT_EQ(holder.readLine(30000), "locked");
+        EXPECT_THROW((session.*command)(), std::exception);
+        holder.send("go");
+        EXPECT_EQ(holder.readLine(), "unlocked");
+        data.tb_Images.Close();
+
+        const ToolResult check = cli("check " + shellQuote(albumFile));
+        EXPECT_EQ(check.status, 0) << check.out;
+        size_t objects = 0;
+        for (int page = 3; page <= 6; ++page)
+            objects += objectRecords(page).size();
+        EXPECT_EQ(objects, 2u) << "no object lost";
     }
-    std::vector<long long> pageRecords;
-    for (const StoredRecord& r : records())
-        if (r.page > PageRecordOffset + 3)
-            pageRecords.push_back(r.page - PageRecordOffset);
-    ASSERT_EQ(pageRecords, (std::vector<long long>{5, 4})) << "page 5's page record stands first";
-    session.GotoPage(3);
+};
 
-    ChildProcess holder(FOLIVO_SESSIONTOOL, {albumFile});
-    holder.send("lock-page 4");
-    ASSERT_EQ(holder.readLine(30000), "locked");
-    EXPECT_THROW(session.DeletePageExecute(), std::exception);
-    holder.send("go");
-    EXPECT_EQ(holder.readLine(), "unlocked");
-    data.tb_Images.Close();
+TEST_F(PageRenumberTest, ADeleteStoppedMidwayLeavesNoPageTwice)
+{
+    stopMidway(&TAlbumSession::DeletePageExecute, 4);
+}
 
-    const ToolResult check = cli("check " + shellQuote(albumFile));
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(objectRecords(5).size() + objectRecords(4).size() + objectRecords(3).size(), 2u) << "no object lost";
+TEST_F(PageRenumberTest, AnInsertStoppedMidwayLeavesNoPageTwice)
+{
+    stopMidway(&TAlbumSession::InsertPageExecute, 5);
 }
 
 TEST_F(SafetyTest, TwoProcessesAddToDifferentPagesAtOnce)
