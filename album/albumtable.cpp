@@ -183,12 +183,12 @@ void TAlbumData::useRecordOrder()
 // is already empty: a kill midway leaves at worst one page split between two
 // neighbouring numbers and an empty page, never two pages' objects or two
 // page records under one number.
-std::map<int, std::vector<long>> TAlbumData::recordsByPage()
+std::map<long long, std::vector<long>> TAlbumData::recordsByPage()
 {
     useRecordOrder();
-    std::map<int, std::vector<long>> out;
+    std::map<long long, std::vector<long>> out;
     for (tb_Images.First(); !tb_Images.Eof(); tb_Images.Next())
-        out[int(tb_Images.FieldByName("PAGE").AsInteger())].push_back(tb_Images.RecNo());
+        out[tb_Images.FieldByName("PAGE").AsInteger()].push_back(tb_Images.RecNo());
     return out;
 }
 
@@ -214,7 +214,7 @@ void TAlbumData::DeletePageRecords(int Page)
 
 void TAlbumData::ShiftPagesUp(int From)
 {
-    std::map<int, std::vector<long>> pages = recordsByPage();
+    std::map<long long, std::vector<long>> pages = recordsByPage();
     const auto of = [&](int p) { const auto it = pages.find(p); return it == pages.end() ? std::vector<long>{} : it->second; };
     // From the last page down: each page moves onto the one just vacated.
     for (int q = PageRecordOffset - 1; q >= std::max(From, 1); --q) {
@@ -225,7 +225,7 @@ void TAlbumData::ShiftPagesUp(int From)
 
 void TAlbumData::ShiftPagesDown(int P)
 {
-    std::map<int, std::vector<long>> pages = recordsByPage();
+    std::map<long long, std::vector<long>> pages = recordsByPage();
     const auto of = [&](int p) { const auto it = pages.find(p); return it == pages.end() ? std::vector<long>{} : it->second; };
     for (int p : {P, P + PageRecordOffset})
         for (long r : of(p)) {

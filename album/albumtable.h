@@ -121,7 +121,7 @@ private:
     // Drops the filter and the ordering index: records in record order.
     void useRecordOrder();
     // The live records' numbers by their PAGE value, in record order.
-    std::map<int, std::vector<long>> recordsByPage();
+    std::map<long long, std::vector<long>> recordsByPage();
     // Gives each of the records the page Page.
     void renumberRecords(const std::vector<long>& Records, int Page);
     void setPageFilterOff();
