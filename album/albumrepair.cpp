@@ -346,6 +346,8 @@ TAlbumCheck CheckAlbum(const std::string& AlbumFile)
                                        "stores under a name that fits";
                     }
                     problems.push_back(problem);
+                } else if (place == 2 && pageCopyDamaged(path)) {
+                    problems.push_back(where + ": THUMB " + name + " is cut short or no BMP file (" + path + ")");
                 }
                 if (const auto n = storeNumber(name))
                     (place == 1 ? maxImage : maxThumb) = std::max(place == 1 ? maxImage : maxThumb, *n);

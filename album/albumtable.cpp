@@ -1,5 +1,6 @@
 #include "album/albumtable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -176,60 +177,65 @@ void TAlbumData::useRecordOrder()
     tb_Images.SetIndexName("");
 }
 
+// Inserting and deleting a page renumber many records, one write at a time,
+// and a process may be killed between any two of them. The records are
+// therefore moved a whole page at a time, taking each page to a number that
+// is already empty: a kill midway leaves at worst one page split between two
+// neighbouring numbers and an empty page, never two pages' objects or two
+// page records under one number.
+std::map<long long, std::vector<long>> TAlbumData::recordsByPage()
+{
+    useRecordOrder();
+    std::map<long long, std::vector<long>> out;
+    for (tb_Images.First(); !tb_Images.Eof(); tb_Images.Next())
+        out[tb_Images.FieldByName("PAGE").AsInteger()].push_back(tb_Images.RecNo());
+    return out;
+}
+
+void TAlbumData::renumberRecords(const std::vector<long>& Records, int Page)
+{
+    for (long r : Records) {
+        tb_Images.SetRecNo(r);
+        tb_Images.Edit();
+        tb_Images.FieldByName("PAGE").SetAsInteger(Page);
+        tb_Images.Post();
+    }
+}
+
 void TAlbumData::InsertPageRecords(int Page)
 {
     ShiftPagesUp(Page);
-    ShiftPagesUp(Page + PageRecordOffset);
 }
 
 void TAlbumData::DeletePageRecords(int Page)
 {
     ShiftPagesDown(Page);
-    ShiftPagesDown(Page + PageRecordOffset);
 }
 
 void TAlbumData::ShiftPagesUp(int From)
 {
-    const int lo = From > PageRecordOffset ? PageRecordOffset : 0;
-    const int hi = From > PageRecordOffset ? 2 * PageRecordOffset : PageRecordOffset;
-    useRecordOrder();
-    tb_Images.Last();
-    while (!tb_Images.Bof()) {
-        TLedgerField& page = tb_Images.FieldByName("PAGE");
-        const long long p = page.AsInteger();
-        if (From <= p && lo < p && p < hi) {
-            tb_Images.Edit();
-            page.SetAsInteger(p + 1);
-            tb_Images.Post();
-        }
-        tb_Images.Prior();
+    std::map<long long, std::vector<long>> pages = recordsByPage();
+    const auto of = [&](int p) { const auto it = pages.find(p); return it == pages.end() ? std::vector<long>{} : it->second; };
+    // From the last page down: each page moves onto the one just vacated.
+    for (int q = PageRecordOffset - 1; q >= std::max(From, 1); --q) {
+        renumberRecords(of(q), q + 1);
+        renumberRecords(of(q + PageRecordOffset), q + PageRecordOffset + 1);
     }
 }
 
 void TAlbumData::ShiftPagesDown(int P)
 {
-    const int lo = P > PageRecordOffset ? PageRecordOffset : 0;
-    const int hi = P > PageRecordOffset ? 2 * PageRecordOffset : PageRecordOffset;
-    useRecordOrder();
-    // Each record is looked at once, in record order: a deleted record's
-    // successor takes its place under the cursor.
-    tb_Images.First();
-    while (!tb_Images.Eof()) {
-        const long here = tb_Images.RecNo();
-        TLedgerField& page = tb_Images.FieldByName("PAGE");
-        const long long p = page.AsInteger();
-        if (p == P) {
+    std::map<long long, std::vector<long>> pages = recordsByPage();
+    const auto of = [&](int p) { const auto it = pages.find(p); return it == pages.end() ? std::vector<long>{} : it->second; };
+    for (int p : {P, P + PageRecordOffset})
+        for (long r : of(p)) {
+            tb_Images.SetRecNo(r);
             tb_Images.Delete();
-            if (tb_Images.Eof() || tb_Images.RecNo() <= here)
-                break; // that was the last record
-            continue;
         }
-        if (P < p && lo < p && p < hi) {
-            tb_Images.Edit();
-            page.SetAsInteger(p - 1);
-            tb_Images.Post();
-        }
-        tb_Images.Next();
+    // From the page after it up: each page moves onto the one just vacated.
+    for (int q = std::max(P + 1, 1); q < PageRecordOffset; ++q) {
+        renumberRecords(of(q), q - 1);
+        renumberRecords(of(q + PageRecordOffset), q + PageRecordOffset - 1);
     }
 }
 

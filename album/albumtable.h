@@ -30,7 +30,9 @@
 #include "dbase/ledgerdataset.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 #include <vector>
 
 // The page record in memory.
@@ -103,6 +105,8 @@ public:
     // Deletes page Page (objects and page record) and moves every later page
     // one number down.
     void DeletePageRecords(int Page);
+    // The two steps behind them; they move a whole page at a time, so a
+    // process killed midway never leaves two pages under one number.
     void ShiftPagesUp(int From);
     void ShiftPagesDown(int P);
 
@@ -116,5 +120,9 @@ public:
 private:
     // Drops the filter and the ordering index: records in record order.
     void useRecordOrder();
+    // The live records' numbers by their PAGE value, in record order.
+    std::map<long long, std::vector<long>> recordsByPage();
+    // Gives each of the records the page Page.
+    void renumberRecords(const std::vector<long>& Records, int Page);
     void setPageFilterOff();
 };

@@ -11,6 +11,7 @@
 // The last three run other processes and are timed by the wall clock.
 #include "album/session.h"
 #include "bench/benchphoto.h"
+#include "bench/benchworkfolder.h"
 #include "imaging/rasterio.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -28,22 +29,9 @@ namespace {
 
 std::string workFolder()
 {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/folivo-bench-album-" + std::to_string(getpid()) + "/";
-        makeDirectories(d);
-        return d;
-    }();
-    return dir;
+    static const BenchWorkFolder folder("album");
+    return folder.path();
 }
-
-struct RemoveWorkFolder
-{
-    ~RemoveWorkFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(workFolder(), ec);
-    }
-} removeWorkFolder;
 
 std::string photo()
 {

@@ -17,6 +17,7 @@
 #include "album/albumdef.h"
 #include "album/view/albumtablemodel.h"
 #include "album/view/showtable.h"
+#include "bench/benchworkfolder.h"
 #include "imaging/rasterio.h"
 #include "platform/paths.h"
 
@@ -38,22 +39,9 @@ namespace {
 
 std::string workFolder()
 {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/folivo-bench-table-" + std::to_string(getpid()) + "/";
-        makeDirectories(d);
-        return d;
-    }();
-    return dir;
+    static const BenchWorkFolder folder("table");
+    return folder.path();
 }
-
-struct RemoveWorkFolder
-{
-    ~RemoveWorkFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(workFolder(), ec);
-    }
-} removeWorkFolder;
 
 // Appends objects records (pages 1 to 20, in page runs) to an open table.
 void appendObjects(TAlbumData& data, int count, const std::vector<std::pair<std::string, std::string>>& names = {})

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 TfrmAlign* frmAlign = nullptr;
 
 namespace {
@@ -76,6 +78,28 @@ QIcon ruleGlyph(bool distribute, bool vertical, int value)
     return QIcon(pm);
 }
 
+// The boxes of one tab in two columns, the vertical rules first, each with
+// the picture of its rule (the value in its tag's high byte); the grid is
+// returned for what goes below them.
+QGridLayout* ruleGrid(QWidget* sheet, bool distribute, const std::vector<QCheckBox*>& boxes)
+{
+    auto* grid = new QGridLayout(sheet);
+    const int rows = int(boxes.size()) / 2;
+    for (int i = 0; i < int(boxes.size()); ++i) {
+        boxes[size_t(i)]->setIcon(ruleGlyph(distribute, i < rows, boxes[size_t(i)]->property("tag").toInt() >> 8));
+        grid->addWidget(boxes[size_t(i)], i % rows, i / rows);
+    }
+    return grid;
+}
+
+// The buttons of a group box, one under the other.
+void stackIn(QGroupBox* group, std::initializer_list<QWidget*> widgets)
+{
+    auto* layout = new QVBoxLayout(group);
+    for (QWidget* w : widgets)
+        layout->addWidget(w);
+}
+
 } // namespace
 
 TfrmAlign::TfrmAlign(QWidget* parent)
@@ -109,15 +133,8 @@ TfrmAlign::TfrmAlign(QWidget* parent)
     CheckBox17->setObjectName("CheckBox17");
     CheckBox17->setProperty("tag", 0);
 
-    auto* alignGrid = new QGridLayout(TabSheet1);
-    QCheckBox* alignBoxes[] = {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6};
-    for (int i = 0; i < 6; ++i) {
-        alignBoxes[i]->setIcon(ruleGlyph(false, i < 3, 1 << (i % 3)));
-        alignGrid->addWidget(alignBoxes[i], i % 3, i / 3);
-    }
-    auto* toLayout = new QVBoxLayout(GroupBox1);
-    toLayout->addWidget(CheckBox7);
-    toLayout->addWidget(CheckBox8);
+    QGridLayout* alignGrid = ruleGrid(TabSheet1, false, {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6});
+    stackIn(GroupBox1, {CheckBox7, CheckBox8});
     alignGrid->addWidget(GroupBox1, 3, 0);
     alignGrid->addWidget(CheckBox17, 3, 1, Qt::AlignBottom);
 
@@ -138,17 +155,9 @@ TfrmAlign::TfrmAlign(QWidget* parent)
     RadioButton2 = new QRadioButton("Exten of page", GroupBox2);
     RadioButton2->setObjectName("RadioButton2");
 
-    auto* distGrid = new QGridLayout(TabSheet2);
-    QCheckBox* distBoxes[] = {CheckBox9, CheckBox10, CheckBox11, CheckBox12,
-                              CheckBox13, CheckBox14, CheckBox15, CheckBox16};
-    const int distValues[] = {1, 2, 8, 4};
-    for (int i = 0; i < 8; ++i) {
-        distBoxes[i]->setIcon(ruleGlyph(true, i < 4, distValues[i % 4]));
-        distGrid->addWidget(distBoxes[i], i % 4, i / 4);
-    }
-    auto* rangeLayout = new QVBoxLayout(GroupBox2);
-    rangeLayout->addWidget(RadioButton1);
-    rangeLayout->addWidget(RadioButton2);
+    QGridLayout* distGrid = ruleGrid(TabSheet2, true, {CheckBox9, CheckBox10, CheckBox11, CheckBox12, CheckBox13,
+                                                       CheckBox14, CheckBox15, CheckBox16});
+    stackIn(GroupBox2, {RadioButton1, RadioButton2});
     distGrid->addWidget(GroupBox2, 4, 0, 1, 2);
 
     BitBtn1 = new QPushButton("Apply", this);

@@ -7,9 +7,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 Tdm1* dm1 = nullptr;
 
@@ -109,6 +112,24 @@ Tdm1::Tdm1(QWidget* parent)
 void Tdm1::ShowTable()
 {
     DataSource1->Reload();
+    // Each time over the middle of the window it was opened from, where the
+    // user is looking, and wholly on that window's screen. Placed by its
+    // inside: before it is first shown its frame is not known yet, and is
+    // taken to be as wide as the owner's.
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        layout()->activate(); // the size it opens with, not the one it was made with
+        QRect r(QPoint(), size());
+        r.moveCenter(owner->geometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect frame = owner->frameGeometry(), inside = owner->geometry();
+            const QRect free = screen->availableGeometry().adjusted(inside.left() - frame.left(), inside.top() - frame.top(),
+                                                                    inside.right() - frame.right(),
+                                                                    inside.bottom() - frame.bottom());
+            r.moveLeft(std::max(free.left(), std::min(r.left(), free.right() - r.width() + 1)));
+            r.moveTop(std::max(free.top(), std::min(r.top(), free.bottom() - r.height() + 1)));
+        }
+        setGeometry(r);
+    }
     show();
     raise();
     activateWindow();

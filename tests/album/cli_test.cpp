@@ -40,7 +40,12 @@ protected:
     {
         const std::string image = data.Archiver.StoreFile(1, photo);
         const std::string thumb = data.Archiver.StoreFile(2, "") + ".bmp";
-        std::FILE* f = std::fopen(data.Archiver.FullPath(2, thumb).c_str(), "w");
+        // A whole BMP of one white pixel: 14 + 40 bytes of headers, one row of 4.
+        static const unsigned char bmp[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0,
+                                              0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x13, 0x0B,
+                                              0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 0};
+        std::FILE* f = std::fopen(data.Archiver.FullPath(2, thumb).c_str(), "wb");
+        std::fwrite(bmp, 1, sizeof bmp, f);
         std::fclose(f);
         TLedgerDataSet& t = data.tb_Images;
         t.Append();

@@ -190,23 +190,28 @@ TEST_F(RepairTest, LostAndDamagedCountersMoveAheadOfTheNumbersInUse)
     }
 }
 
-TEST_F(RepairTest, MissingAndDamagedPageCopiesAreMadeAnewFromTheirPhotos)
+TEST_F(RepairTest, MissingAndDamagedPageCopiesAreReportedAndMadeAnewFromTheirPhotos)
 {
-    const StoredRecord gone = before[2], cut = before[5];
-    ASSERT_LT(gone.page, PageRecordOffset);
-    ASSERT_LT(cut.page, PageRecordOffset);
-    const std::string gonePath = thumbPath(gone.thumb), cutPath = thumbPath(cut.thumb);
-    const auto goneSize = bitmapSize(gonePath), cutSize = bitmapSize(cutPath);
+    const StoredRecord gone = before[2], cut = before[5], other = before[1];
+    for (const StoredRecord& r : {gone, cut, other})
+        ASSERT_LT(r.page, PageRecordOffset);
+    const std::string gonePath = thumbPath(gone.thumb), cutPath = thumbPath(cut.thumb), otherPath = thumbPath(other.thumb);
+    const auto goneSize = bitmapSize(gonePath), cutSize = bitmapSize(cutPath), otherSize = bitmapSize(otherPath);
     fs::remove(gonePath);
-    writeBytes(cutPath, readFileBytes(cutPath).substr(0, 200)); // a write cut short
+    writeBytes(cutPath, readFileBytes(cutPath).substr(0, 200));          // a write cut short
+    writeBytes(otherPath, readFileBytes(photoFile(400, 300)));           // a JPEG under the page copy's name
     const ToolResult check = cli("check " + shellQuote(albumFile));
+    EXPECT_NE(check.status, 0) << check.out;
     EXPECT_NE(check.out.find(gone.thumb + " is missing"), std::string::npos) << check.out;
+    for (const std::string& damaged : {cut.thumb, other.thumb})
+        EXPECT_NE(check.out.find("THUMB " + damaged + " is cut short or no BMP file"), std::string::npos) << check.out;
 
     const ToolResult r = repairExpectingSound();
-    EXPECT_NE(r.out.find("made the page copy " + gonePath), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("made the page copy " + cutPath), std::string::npos) << r.out;
+    for (const std::string& path : {gonePath, cutPath, otherPath})
+        EXPECT_NE(r.out.find("made the page copy " + path), std::string::npos) << r.out;
     EXPECT_EQ(bitmapSize(gonePath), goneSize);
     EXPECT_EQ(bitmapSize(cutPath), cutSize);
+    EXPECT_EQ(bitmapSize(otherPath), otherSize);
     expectRecordsKept(before);
 }
 

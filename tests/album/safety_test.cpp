@@ -46,12 +46,13 @@ protected:
         ToolResult r = cli("check " + shellQuote(albumFile));
         if (r.status != 0) {
             // Only what a write cut short can leave: the index, the table's
-            // record count or its last record.
+            // record count or its last record, or a page copy.
             for (size_t at = r.out.find("problem: "); at != std::string::npos; at = r.out.find("problem: ", at + 1)) {
                 const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
                 const bool expected = line.compare(0, 19, "problem: PAGES.NDX:") == 0 ||
                                       line.find("album.dbf: the header counts") != std::string::npos ||
-                                      line.find("album.dbf: ends in a record written only in part") != std::string::npos;
+                                      line.find("album.dbf: ends in a record written only in part") != std::string::npos ||
+                                      line.find(" is cut short or no BMP file (") != std::string::npos;
                 EXPECT_TRUE(expected) << line;
             }
             ++repaired;
@@ -107,6 +108,54 @@ TEST_F(SafetyTest, AProcessKilledInTheMiddleLeavesASoundAlbum)
             expectSound(command + " killed after " + std::to_string(delay) + " ms");
         }
     std::cout << "[          ] the album needed a repair after " << repaired << " of 24 kills\n";
+}
+
+// Inserting or deleting a page renumbers the later pages record by record.
+// Stopped midway (here by a page record another Folivo holds, as it may be by
+// a kill), it must not leave two page records under one number, whatever the
+// order the page records stand in the table.
+class PageRenumberTest : public SafetyTest
+{
+protected:
+    void stopMidway(void (TAlbumSession::*command)(), int lockedPage)
+    {
+        for (int page : {5, 4}) {
+            session.GotoPage(page);
+            session.AddToPage(storePhoto(400, 300), 0);
+            session.WriteLayoutExecute();
+        }
+        std::vector<long long> pageRecords;
+        for (const StoredRecord& r : records())
+            if (r.page > PageRecordOffset + 3)
+                pageRecords.push_back(r.page - PageRecordOffset);
+        ASSERT_EQ(pageRecords, (std::vector<long long>{5, 4})) << "page 5's page record stands first";
+        session.GotoPage(3);
+
+        ChildProcess holder(FOLIVO_SESSIONTOOL, {albumFile});
+        holder.send("lock-page " + std::to_string(lockedPage));
+        ASSERT_EQ(holder.readLine(30000), "locked");
+        EXPECT_THROW((session.*command)(), std::exception);
+        holder.send("go");
+        EXPECT_EQ(holder.readLine(), "unlocked");
+        data.tb_Images.Close();
+
+        const ToolResult check = cli("check " + shellQuote(albumFile));
+        EXPECT_EQ(check.status, 0) << check.out;
+        size_t objects = 0;
+        for (int page = 3; page <= 6; ++page)
+            objects += objectRecords(page).size();
+        EXPECT_EQ(objects, 2u) << "no object lost";
+    }
+};
+
+TEST_F(PageRenumberTest, ADeleteStoppedMidwayLeavesNoPageTwice)
+{
+    stopMidway(&TAlbumSession::DeletePageExecute, 4);
+}
+
+TEST_F(PageRenumberTest, AnInsertStoppedMidwayLeavesNoPageTwice)
+{
+    stopMidway(&TAlbumSession::InsertPageExecute, 5);
 }
 
 TEST_F(SafetyTest, TwoProcessesAddToDifferentPagesAtOnce)

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <array>
 #include <map>
@@ -32,21 +33,9 @@
 namespace {
 
 // The windows, showing a new album "Holiday".
-class AlbumWindowTest : public FormsTest
+class AlbumWindowTest : public AlbumFormsTest
 {
 protected:
-    void SetUp() override
-    {
-        FormsTest::SetUp();
-        main->FirstActivation = false; // no welcome chooser
-        canvas = main->RasterVect1;
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        dialogs.answerFile(albums.file("Holiday.fvb"));
-        main->action("NewAlbum")->trigger();
-        ASSERT_TRUE(main->AlbumOpen) << (dialogs.messages().empty() ? "" : dialogs.messages()[0]);
-    }
-
     // A 1600 x 1200 photo stored in the album, as the browser's Add stores it.
     std::string storePhoto()
     {
@@ -63,8 +52,6 @@ protected:
         return dm1->Archiver.StoreFile(1, file);
     }
 
-    QPoint at(int x, int y) const { return QPoint(canvas->BitmapToScreenX(x), canvas->BitmapToScreenY(y)); }
-
     void drag(QPoint from, QPoint to)
     {
         QWidget* vp = canvas->viewport();
@@ -74,27 +61,7 @@ protected:
         QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
     }
 
-    // The object records of a page: key to (left, top, width, height) in mm.
-    std::map<long long, std::array<double, 4>> objectRecords(int page)
-    {
-        TAlbumData reader;
-        reader.OpenAlbumTable(main->Album->GetPath(apDataBase));
-        TLedgerDataSet& t = reader.tb_Images;
-        std::map<long long, std::array<double, 4>> out;
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName("PAGE").AsInteger() == page)
-                out[t.FieldByName("PK").AsInteger()] = {t.FieldByName("LEFT").AsFloat(), t.FieldByName("TOP").AsFloat(),
-                                                        t.FieldByName("WIDTH").AsFloat(),
-                                                        t.FieldByName("HEIGHT").AsFloat()};
-        return out;
-    }
-
-    std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
-
     std::string thumbOf(int h) { return dm1->Archiver.FullPath(2, main->Session.MoreInfo(h)->Thumb); }
-
-    TempDir albums;
-    TfvRSVect* canvas = nullptr;
 };
 
 TEST_F(AlbumWindowTest, PhotosPlacedDraggedResizedSavedAndShownAgain)
@@ -311,6 +278,38 @@ TEST_F(AlbumWindowTest, FullScreenOnABluePage)
     EXPECT_EQ(canvas->Background(), 0xFFFFFFu);
     EXPECT_EQ(canvas->BackgroundStyle(), rsbsChessboard);
     EXPECT_EQ(canvas->Zoom(), 100.0);
+}
+
+} // namespace
+
+namespace {
+
+// Show Data Table opens its window over the middle of the main window,
+// wherever that stands, and never partly off the screen.
+TEST_F(AlbumWindowTest, TheDataTableOpensCentredOnTheMainWindow)
+{
+    main->showNormal();
+    const QRect screen = main->screen()->availableGeometry();
+    const QSize size(screen.width() - 120, screen.height() - 100);
+    ASSERT_GT(size.width(), dm1->width());
+    struct Case
+    {
+        QPoint topLeft;
+        bool centred; // false: the main window stands partly off the screen
+    };
+    for (const Case& c : {Case{screen.topLeft() + QPoint(10, 10), true}, Case{screen.topLeft() + QPoint(110, 90), true},
+                          Case{screen.topRight() - QPoint(200, -40), false}}) {
+        SCOPED_TRACE("main window at " + std::to_string(c.topLeft.x()) + "," + std::to_string(c.topLeft.y()));
+        main->setGeometry(QRect(c.topLeft, size));
+        QCoreApplication::processEvents();
+        main->action("Showtable")->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dm1));
+        const QPoint off = dm1->frameGeometry().center() - main->frameGeometry().center();
+        if (c.centred)
+            EXPECT_LE(off.manhattanLength(), 2) << "off by " << off.x() << "," << off.y();
+        EXPECT_TRUE(screen.contains(dm1->frameGeometry())) << "wholly on the screen";
+        dm1->close();
+    }
 }
 
 } // namespace

@@ -33,19 +33,14 @@ std::string dataFile(const std::string& name)
     return testDataDir() + "/" + name;
 }
 
-class CanvasDropTest : public FormsTest
+class CanvasDropTest : public AlbumFormsTest
 {
 protected:
     void SetUp() override
     {
-        FormsTest::SetUp();
-        main->FirstActivation = false;
-        canvas = main->RasterVect1;
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        dialogs.answerFile(albums.file("Holiday.fvb"));
-        main->action("NewAlbum")->trigger();
-        ASSERT_TRUE(main->AlbumOpen);
+        AlbumFormsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(canvas->Bitmap().width(), 891) << "page 1 of 297 x 210 mm, 3 pixels a millimetre";
     }
 
@@ -72,23 +67,6 @@ protected:
         QCoreApplication::processEvents();
         return dropped.isAccepted();
     }
-
-    // The object records of page 1, in record order: (left, top, width, height) in mm and IMAGE.
-    std::vector<std::pair<std::array<double, 4>, std::string>> records()
-    {
-        TAlbumData reader;
-        reader.OpenAlbumTable(main->Album->GetPath(apDataBase));
-        TLedgerDataSet& t = reader.tb_Images;
-        std::vector<std::pair<std::array<double, 4>, std::string>> out;
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName("PAGE").AsInteger() == 1 && !t.FieldByName("IMAGE").AsString().empty())
-                out.push_back({{t.FieldByName("LEFT").AsFloat(), t.FieldByName("TOP").AsFloat(),
-                                t.FieldByName("WIDTH").AsFloat(), t.FieldByName("HEIGHT").AsFloat()},
-                               t.FieldByName("IMAGE").AsString()});
-        return out;
-    }
-
-    std::vector<TPixelRect> objectRects() { return ::objectRects(canvas->Layer()); }
 
     // The files in one of the album's stores (photos or page copies), counters left out.
     std::vector<std::string> storedFiles(TAlbumPath place = apImages)
@@ -118,9 +96,7 @@ protected:
 
     QString status() { return main->statusBar()->currentMessage(); }
 
-    TempDir albums;
     TempDir files;
-    TfvRSVect* canvas = nullptr;
 };
 
 TEST_F(CanvasDropTest, PhotosAreStoredAndPlacedCascadingFromTheDropPoint)
@@ -137,18 +113,18 @@ TEST_F(CanvasDropTest, PhotosAreStoredAndPlacedCascadingFromTheDropPoint)
     // (the rectangles' right and bottom are their last pixels). The records
     // hold millimetres to two places.
     EXPECT_EQ(objectRects(), (std::vector<TPixelRect>{{300, 200, 539, 357}, {330, 230, 569, 709}}));
-    const auto recs = records();
+    const auto recs = storedObjects(1);
     ASSERT_EQ(recs.size(), 2u);
-    EXPECT_NEAR(recs[0].first[0], 100.0, 0.005);
-    EXPECT_NEAR(recs[0].first[1], 200.0 / 3, 0.005);
-    EXPECT_NEAR(recs[0].first[2], 80.0, 0.005);
-    EXPECT_NEAR(recs[0].first[3], 158.0 / 3, 0.005);
-    EXPECT_NEAR(recs[1].first[0], 110.0, 0.005);
-    EXPECT_NEAR(recs[1].first[3], 160.0, 0.005);
+    EXPECT_NEAR(recs[0].rect[0], 100.0, 0.005);
+    EXPECT_NEAR(recs[0].rect[1], 200.0 / 3, 0.005);
+    EXPECT_NEAR(recs[0].rect[2], 80.0, 0.005);
+    EXPECT_NEAR(recs[0].rect[3], 158.0 / 3, 0.005);
+    EXPECT_NEAR(recs[1].rect[0], 110.0, 0.005);
+    EXPECT_NEAR(recs[1].rect[3], 160.0, 0.005);
     // The plain photo is copied as it is; the turned one is stored upright.
-    const std::string stored0 = main->Session.Data().Archiver.FullPath(1, recs[0].second);
+    const std::string stored0 = main->Session.Data().Archiver.FullPath(1, recs[0].image);
     EXPECT_EQ(readFileBytes(stored0), readFileBytes(photo));
-    const std::string stored1 = main->Session.Data().Archiver.FullPath(1, recs[1].second);
+    const std::string stored1 = main->Session.Data().Archiver.FullPath(1, recs[1].image);
     EXPECT_EQ(runTool("identify -format '%w %h' " + shellQuote(stored1)).out, "40 80");
     EXPECT_EQ(runTool("exiftool -s3 -n -Orientation " + shellQuote(stored1)).out, "1\n");
     EXPECT_EQ(status(), "Added 2 photos");
@@ -178,7 +154,7 @@ TEST_F(CanvasDropTest, FilesThatAreNoPhotosOrCannotBeReadAreLeftOutAndTheRestPla
                      90, 60));
     // The two photos cascade as if nothing had come between them.
     EXPECT_EQ(objectRects(), (std::vector<TPixelRect>{{90, 60, 329, 217}, {120, 90, 359, 247}}));
-    EXPECT_EQ(records().size(), 2u);
+    EXPECT_EQ(storedObjects(1).size(), 2u);
     EXPECT_EQ(storedFiles().size(), 2u) << "nothing of the files left out reaches the store";
     EXPECT_EQ(storedFiles(apThumbs).size(), 2u);
     const std::string text = status().toStdString();
@@ -190,10 +166,10 @@ TEST_F(CanvasDropTest, FilesThatAreNoPhotosOrCannotBeReadAreLeftOutAndTheRestPla
 
     // A cut JPEG: decoded as far as it goes, like any other viewer shows it,
     // or left out; never a crash, never a record without its picture.
-    const size_t before = records().size();
+    const size_t before = storedObjects(1).size();
     drop({files.file("cut.jpg")}, 10, 10);
-    EXPECT_EQ(records().size(), storedFiles().size());
-    EXPECT_LE(records().size(), before + 1);
+    EXPECT_EQ(storedObjects(1).size(), storedFiles().size());
+    EXPECT_LE(storedObjects(1).size(), before + 1);
 }
 
 TEST_F(CanvasDropTest, WithoutAnAlbumTheDropIsRefusedWithAStatusMessage)
@@ -205,7 +181,7 @@ TEST_F(CanvasDropTest, WithoutAnAlbumTheDropIsRefusedWithAStatusMessage)
 
     drop({photo}, 100, 100);
     EXPECT_EQ(canvas->Layer().ObjectCount(), 0);
-    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(storedObjects(1).empty());
     EXPECT_TRUE(storedFiles().empty());
     EXPECT_EQ(status(), "There is no album to add the photos to: open or make one first");
 
@@ -229,7 +205,7 @@ TEST_F(CanvasDropTest, AStoreErrorIsReportedAndLeavesNothingBehind)
     drop({photo, photo}, 100, 100);
     ASSERT_EQ(dialogs.messages().size(), 1u) << "the error is shown once, the drop stops there";
     EXPECT_EQ(canvas->Layer().ObjectCount(), 0);
-    EXPECT_TRUE(records().empty());
+    EXPECT_TRUE(storedObjects(1).empty());
     EXPECT_TRUE(storedFiles().empty()) << "the photo does not stay in the store";
     EXPECT_TRUE(storedFiles(apThumbs).empty()) << "nor its page copy";
 }
@@ -243,12 +219,12 @@ TEST_F(CanvasDropTest, LongExtensionsAreStoredUnderNamesThatFit)
         ASSERT_EQ(runTool("convert " + shellQuote(dataFile("exif/ljt_testorig.jpg")) + " " + shellQuote(f)).status, 0);
     EXPECT_TRUE(drop({sources[0], sources[1], sources[2]}, 30, 30));
     EXPECT_EQ(status(), "Added 3 photos");
-    const auto recs = records();
+    const auto recs = storedObjects(1);
     ASSERT_EQ(recs.size(), 3u);
     const std::string names[] = {"00000001.jpg", "00000002.HIF", "00000003.wbp"};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(recs[i].second, names[i]);
-        const std::string stored = main->Session.Data().Archiver.FullPath(1, recs[i].second);
+        EXPECT_EQ(recs[i].image, names[i]);
+        const std::string stored = main->Session.Data().Archiver.FullPath(1, recs[i].image);
         EXPECT_EQ(runTool("identify -format '%w %h' " + shellQuote(stored)).out, "227 149") << names[i];
     }
 
@@ -258,8 +234,8 @@ TEST_F(CanvasDropTest, LongExtensionsAreStoredUnderNamesThatFit)
                   .status,
               0);
     drop({sources[0], sources[0]}, 60, 60);
-    EXPECT_EQ(records().size(), 4u);
-    EXPECT_EQ(records()[3].second, "99999999.jpg") << "the last number that fits";
+    EXPECT_EQ(storedObjects(1).size(), 4u);
+    EXPECT_EQ(storedObjects(1)[3].image, "99999999.jpg") << "the last number that fits";
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_NE(dialogs.messages()[0].find("has used up its numbers"), std::string::npos) << dialogs.messages()[0];
     EXPECT_EQ(storedFiles().size(), 4u) << "nothing stored for the refused photo";

@@ -29,19 +29,14 @@
 
 namespace {
 
-class InspectorTest : public FormsTest
+class InspectorTest : public AlbumFormsTest
 {
 protected:
     void SetUp() override
     {
-        FormsTest::SetUp();
-        main->FirstActivation = false;
-        canvas = main->RasterVect1;
-        main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
-        dialogs.answerFile(albums.file("Holiday.fvb"));
-        main->action("NewAlbum")->trigger();
-        ASSERT_TRUE(main->AlbumOpen) << (dialogs.messages().empty() ? "" : dialogs.messages()[0]);
+        AlbumFormsTest::SetUp();
+        if (HasFatalFailure())
+            return;
         inspector = frmProperties;
         grid = inspector->ValueListEditor1;
     }
@@ -110,18 +105,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The object records of a page as stored: key to (left, top) in mm.
-    std::map<long long, std::pair<double, double>> objectRecords(int page)
-    {
-        TAlbumData reader;
-        reader.OpenAlbumTable(main->Album->GetPath(apDataBase));
-        TLedgerDataSet& t = reader.tb_Images;
-        std::map<long long, std::pair<double, double>> out;
-        for (t.First(); !t.Eof(); t.Next())
-            if (t.FieldByName("PAGE").AsInteger() == page)
-                out[t.FieldByName("PK").AsInteger()] = {t.FieldByName("LEFT").AsFloat(), t.FieldByName("TOP").AsFloat()};
-        return out;
-    }
     TPageData storedPage(int page)
     {
         TAlbumData reader;
@@ -131,8 +114,6 @@ protected:
         return pd;
     }
 
-    TempDir albums;
-    TfvRSVect* canvas = nullptr;
     TfrmProperties* inspector = nullptr;
     QTableWidget* grid = nullptr;
     int count = 0;
@@ -349,7 +330,7 @@ TEST_F(InspectorTest, InfrontOfAndBehindRestackOnTheNextClick)
     };
     auto clickAt = [&](int x, int y) {
         QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {},
-                          QPoint(canvas->BitmapToScreenX(x), canvas->BitmapToScreenY(y)));
+                          at(x, y));
     };
     ASSERT_EQ(zorder(), (std::vector{a, b, c}));
     canvas->Layer().SelectObject(c);
@@ -399,7 +380,7 @@ TEST_F(InspectorTest, AlignDistributeRunsOnThePageAndMarksForTheSave)
     EXPECT_EQ(canvas->Layer().GetObjectLeft(a), 60);
     EXPECT_EQ(inspector->Value("Left"), "20.00") << "the inspector follows";
     main->WriteLayoutExecute();
-    EXPECT_EQ(objectRecords(1).begin()->second.first, 20.0) << "the move reached the record";
+    EXPECT_EQ(objectRecords(1).begin()->second[0], 20.0) << "the move reached the record";
 }
 
 TEST_F(InspectorTest, SwitchingTabsDropsTheTextBeingTyped)
