@@ -12,6 +12,7 @@ for tool in convert cjpeg apt-get dpkg-deb; do
 done
 [ "$(ls "$photos" 2>/dev/null | wc -l)" -ge "$count" ] && exit 0
 work=$(dirname "$photos")
+mkdir -p "$work"
 src=$work/src
 if [ ! -d "$src" ]; then
   (cd "$work" && apt-get download mate-backgrounds >/dev/null && dpkg-deb -x mate-backgrounds_*.deb "$src")
