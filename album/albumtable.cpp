@@ -130,6 +130,16 @@ void TAlbumData::setPageFilterOff()
     tb_Images.SetFiltered(false);
 }
 
+void TAlbumData::FilterPage(int Page)
+{
+    // The filter is off while its text changes and the table is refreshed,
+    // so the records are visited once, when it is switched on.
+    tb_Images.SetFiltered(false);
+    tb_Images.SetFilter("Page = " + std::to_string(Page));
+    tb_Images.Refresh();
+    tb_Images.SetFiltered(true);
+}
+
 bool TAlbumData::ReadPageData(int Page, TPageData& PD)
 {
     setPageFilterOff();

@@ -110,6 +110,11 @@ public:
     void ShiftPagesUp(int From);
     void ShiftPagesDown(int P);
 
+    // Shows only the records of Page through the table's filter. The filter
+    // is evaluated afresh, even when its text is the same as before: another
+    // Folivo may have written records of the page since it last looked.
+    void FilterPage(int Page);
+
     // Gives the object record with key PK (within the filter in force) the
     // page Page.
     void MoveToPage(int PK, int Page);

@@ -17,16 +17,7 @@ void TAlbumSession::FilterCurrentPage()
 
 void TAlbumSession::filterPage(int Page)
 {
-    // Another Folivo may have written records of this page since the filter
-    // last looked, so the filter is evaluated afresh even when its text is
-    // the same as before.
-    // The filter is off while its text changes and the table is refreshed,
-    // so the records are visited once, when it is switched on.
-    TLedgerDataSet& t = Data().tb_Images;
-    t.SetFiltered(false);
-    t.SetFilter("Page = " + std::to_string(Page));
-    t.Refresh();
-    t.SetFiltered(true);
+    Data().FilterPage(Page);
 }
 
 void TAlbumSession::ApplyPageData(const TPageData& PD)

@@ -71,6 +71,21 @@ void TCanvasSurface::PageBitmapChanged()
 
 namespace {
 
+// Printing and export read every page through the table's filter. Afterwards,
+// also after an error, the page shown gets its own filter back, so that the
+// editing commands find its records.
+template <typename Work>
+void keepingShownPageFilter(TAlbumSession& session, Work work)
+{
+    try {
+        work();
+    } catch (...) {
+        session.FilterCurrentPage();
+        throw;
+    }
+    session.FilterCurrentPage();
+}
+
 // The window's handlers by name, as the action table names them.
 using Handler = void (TfrmMain::*)();
 
@@ -1043,17 +1058,17 @@ void TfrmMain::ShowOptionsExecute()
 
 void TfrmMain::SaveAsHTMLExecute()
 {
-    // The export reads the table, so the page's changes are written first.
-    if (AlbumOpen)
-        Session.WriteLayoutExecute();
     if (!frmHtmlWizard)
         return;
-    frmHtmlWizard->Data = AlbumOpen ? &Session.Data() : nullptr;
-    frmHtmlWizard->ShowWizard();
-    // Rendering left the table's filter on the last page exported; the page
-    // shown gets its own back, so the editing commands find its records.
-    if (AlbumOpen)
-        Session.FilterCurrentPage();
+    if (!AlbumOpen) {
+        frmHtmlWizard->Data = nullptr;
+        frmHtmlWizard->ShowWizard();
+        return;
+    }
+    // The export reads the table, so the page's changes are written first.
+    Session.WriteLayoutExecute();
+    frmHtmlWizard->Data = &Session.Data();
+    keepingShownPageFilter(Session, [this] { frmHtmlWizard->ShowWizard(); });
 }
 
 void TfrmMain::PrintPageExecute()
@@ -1061,13 +1076,7 @@ void TfrmMain::PrintPageExecute()
     // Printing reads the table, so the page's changes are written first.
     Session.WriteLayoutExecute();
     TPageRenderer renderer(Session.Data());
-    try {
-        PrintPages(renderer, CurrentPage, this);
-    } catch (...) {
-        Session.FilterCurrentPage();
-        throw;
-    }
-    Session.FilterCurrentPage();
+    keepingShownPageFilter(Session, [&] { PrintPages(renderer, CurrentPage, this); });
 }
 
 void TfrmMain::ShowtableExecute()

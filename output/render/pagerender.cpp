@@ -59,13 +59,8 @@ bool TPageObject::IsCaption() const
 
 std::vector<TPageObject> TPageRenderer::PageObjects(int Page)
 {
-    // The filter is evaluated afresh: another Folivo may have written records
-    // of this page since it last looked.
+    m_data.FilterPage(Page);
     TLedgerDataSet& t = m_data.tb_Images;
-    t.SetFiltered(false);
-    t.SetFilter("Page = " + std::to_string(Page));
-    t.Refresh();
-    t.SetFiltered(true);
     std::vector<TPageObject> objects;
     for (t.First(); !t.Eof(); t.Next())
         objects.push_back({t.FieldByName("IMAGE").AsString(), t.FieldByName("LEFT").AsFloat(),
