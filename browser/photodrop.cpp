@@ -5,6 +5,7 @@
 #include "browser/model/photofiles.h"
 #include "imaging/exiforientation.h"
 #include "imaging/rasterio.h"
+#include "platform/paths.h"
 
 #include <QUrl>
 
@@ -19,12 +20,6 @@ bool isPlainFile(const std::string& file)
 {
     struct stat st;
     return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -64,36 +59,28 @@ std::string StorePreparedJPEG(TArchiver& archiver, TRasterIO& io)
 
 std::string StorePhotoFile(TArchiver& archiver, TRasterIO& io, const std::string& file)
 {
-    // Read in full: a file that does not decode would only fail later, when
-    // its page copy is made, and stay behind in the store.
+    // The reader draws into this picture only while the photo is stored.
     TRasterBitmap picture;
     io.SetAttachedBitmap(&picture);
+    struct Detach
+    {
+        TRasterIO& io;
+        ~Detach() { io.SetAttachedBitmap(nullptr); }
+    } detach{io};
+
+    // Read in full: a file that does not decode would only fail later, when
+    // its page copy is made, and stay behind in the store.
     io.Params.JPEGScale = TJPEGScale::jsFullSize;
-    try {
-        io.LoadFromFile(file);
-    } catch (...) {
-        io.SetAttachedBitmap(nullptr);
-        throw;
-    }
-    if (io.Failed() || picture.empty()) {
-        io.SetAttachedBitmap(nullptr);
+    io.LoadFromFile(file);
+    if (io.Failed() || picture.empty())
         throw ERasterError(io.Failed() ? io.FailReason() : "the file holds no picture");
-    }
     const int orientation =
         readerForFile(file) == TRasterFileFormat::JPEG ? exifOrientation(io.Params.Markers) : 1;
-    std::string name;
-    try {
-        if (orientation != 1) {
-            picture = orientUpright(picture, orientation);
-            setExifOrientation(io.Params.Markers, 1);
-            name = StorePreparedJPEG(archiver, io);
-        }
-    } catch (...) {
-        io.SetAttachedBitmap(nullptr);
-        throw;
-    }
-    io.SetAttachedBitmap(nullptr);
-    return orientation != 1 ? name : archiver.StoreFile(1, file);
+    if (orientation == 1)
+        return archiver.StoreFile(1, file);
+    picture = orientUpright(picture, orientation);
+    setExifOrientation(io.Params.Markers, 1);
+    return StorePreparedJPEG(archiver, io);
 }
 
 std::string TDroppedPhotos::Message() const
@@ -133,18 +120,18 @@ TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::s
             Progress(done++, total);
         struct stat st;
         if (::stat(file.c_str(), &st) != 0) {
-            result.Skipped.push_back(nameOf(file) + ": cannot be read (" + std::strerror(errno) + ")");
+            result.Skipped.push_back(fileNameOf(file) + ": cannot be read (" + std::strerror(errno) + ")");
             continue;
         }
         if (!IsPhotoFile(file) || !S_ISREG(st.st_mode)) {
-            result.Skipped.push_back(nameOf(file) + ": not a photo file");
+            result.Skipped.push_back(fileNameOf(file) + ": not a photo file");
             continue;
         }
         std::string name;
         try {
             name = StorePhotoFile(archiver, io, file);
         } catch (const ERasterError& e) {
-            result.Skipped.push_back(nameOf(file) + ": cannot be read (" + e.what() + ")");
+            result.Skipped.push_back(fileNameOf(file) + ": cannot be read (" + e.what() + ")");
             continue;
         }
         // The page copy is made from the stored file; when that fails the
@@ -158,7 +145,7 @@ TDroppedPhotos AddDroppedPhotos(TAlbumSession& session, const std::vector<std::s
         }
         if (h == -1) {
             archiver.DeleteStoredFile(1, name);
-            result.Skipped.push_back(nameOf(file) + ": cannot be placed");
+            result.Skipped.push_back(fileNameOf(file) + ": cannot be placed");
             continue;
         }
         ++result.Added;
