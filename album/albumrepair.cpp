@@ -2,6 +2,7 @@
 
 #include "album/albumdef.h"
 #include "album/albumtable.h"
+#include "album/archiver.h"
 #include "album/moreinfo.h"
 #include "album/pagecopy.h"
 #include "caption/rendercaption.h"
@@ -31,7 +32,7 @@ std::optional<long long> CounterValue(const std::string& path)
     unsigned char b[4];
     if (f.read(0, b, 4) != 4 || f.size() != 4)
         return -1;
-    return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return DecodeCounter(b);
 }
 
 namespace {
@@ -421,8 +422,8 @@ void writeCounter(const std::string& path, long long value)
     OsFile f;
     if (!f.open(path, OsFile::ReadWrite, OsFile::DenyWrite, OsFile::OpenAlways))
         throw std::runtime_error("cannot open the counter " + path + ": " + windowsErrorText(f.lastError()));
-    const uint32_t v = static_cast<uint32_t>(value);
-    const unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    unsigned char b[4];
+    EncodeCounter(static_cast<int32_t>(value), b);
     if (!f.write(0, b, 4) || !f.truncate(4) || !f.flush())
         throw std::runtime_error("cannot write the counter " + path + ": " + windowsErrorText(f.lastError()));
 }

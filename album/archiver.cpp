@@ -202,6 +202,19 @@ std::string TArchiver::FindVolume(const std::string& Label, const std::string& S
     }
 }
 
+int32_t DecodeCounter(const unsigned char* Bytes)
+{
+    return static_cast<int32_t>(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 |
+                                uint32_t(Bytes[3]) << 24);
+}
+
+void EncodeCounter(int32_t Number, unsigned char* Bytes)
+{
+    const uint32_t v = static_cast<uint32_t>(Number);
+    for (int i = 0; i < 4; ++i)
+        Bytes[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
 std::string TArchiver::NextNumber(int Place, const std::string& CounterFile)
 {
     std::string drive, dir;
@@ -227,7 +240,7 @@ std::string TArchiver::NextNumber(int Place, const std::string& CounterFile)
     if (got > 0 && got < 4)
         throw EArchiverError("The counter file " + f + " is damaged: it holds fewer than 4 bytes.");
     if (got == 4) {
-        n = static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+        n = DecodeCounter(b);
         if (n < 1 || n == INT32_MAX)
             throw EArchiverError("The counter file " + f + " is damaged: it holds the number " + std::to_string(n) +
                                  ".");
@@ -235,10 +248,8 @@ std::string TArchiver::NextNumber(int Place, const std::string& CounterFile)
 
     char text[16];
     std::snprintf(text, sizeof text, "%08d", n);
-    const int32_t next = n + 1;
-    const unsigned char out[4] = {static_cast<unsigned char>(next & 0xFF), static_cast<unsigned char>((next >> 8) & 0xFF),
-                                  static_cast<unsigned char>((next >> 16) & 0xFF),
-                                  static_cast<unsigned char>((next >> 24) & 0xFF)};
+    unsigned char out[4];
+    EncodeCounter(n + 1, out);
     if (!file.write(0, out, 4))
         throw EArchiverError("Could not write the counter file " + f + ": " + windowsErrorText(file.lastError()) + ".");
     return text;

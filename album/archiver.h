@@ -34,9 +34,14 @@
 // holding a number below 1, or shorter than 4 bytes, is damaged and refused
 // rather than restarted, which would hand out numbers already in use.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// A counter file's 4 bytes as its number and back (little-endian, signed 32-bit).
+int32_t DecodeCounter(const unsigned char* Bytes);
+void EncodeCounter(int32_t Number, unsigned char* Bytes);
 
 // Raised by the store: counter files, refused names.
 class EArchiverError : public std::runtime_error
